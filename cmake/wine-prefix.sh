@@ -1,0 +1,24 @@
+#!/bin/sh
+# Creates the build tree's Wine prefix once and keeps one wineserver alive
+# for a test run: wine-prefix.sh start|stop <prefix>
+set -eu
+action=$1
+export WINEPREFIX="$2" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+case "$action" in
+  start)
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      echo "initialising Wine prefix $WINEPREFIX"
+      mkdir -p "$WINEPREFIX"
+      wineboot -i
+      wineserver -w
+    fi
+    wineserver -p
+    ;;
+  stop)
+    wineserver -k || true
+    ;;
+  *)
+    echo "usage: $0 start|stop <prefix>" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,3 @@
+#include "interface/boundary.h"
+
+bool AgentPumpMessage() { return false; }

@@ -1,0 +1,1 @@
+#include "region/agent_registry.h"

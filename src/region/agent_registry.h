@@ -1,0 +1,37 @@
+// The registry of agents: a name tree under kAgentRoot whose values are
+// 56-byte agent records holding the magic, the agent's window handle and its
+// post and direct queue heads.
+#pragma once
+
+#include "platform/agent_windows.h"
+#include "region/region_view.h"
+
+namespace kx {
+
+RegionOffset FindAgentNode(const RegionView& region, const char* name);
+
+// The record of a registry node, or 0 when the node fails the validity test
+// (node and record inside regionSize, valueLength 56, magic in place).
+RegionOffset ResolveAgentRecord(const RegionView& region, int64_t node);
+
+enum RegisterResult : int32_t {
+  kRegistered = 0,
+  kNameHeldByLiveAgent = 1,
+  kRegisterFailed = -1,
+};
+
+// Region side of registration. On kRegistered, `node` is the caller's
+// registry node and its record has no window yet. A name whose record names
+// a live window is left alone: that window is brought to the front and woken.
+RegisterResult RegisterAgent(RegionView& region, const char* name, AgentWindows& windows,
+                             RegionOffset& node);
+
+// Tears a registration down: closes a live window, purges both queues,
+// clears the magic, releases record, key and node.
+void UnregisterAgent(RegionView& region, RegionOffset node, AgentWindows& windows);
+
+// Queues the wake packet (command 0, one empty wide text) in the record's
+// direct queue and announces it; a refused announcement takes it back.
+void Wake(RegionView& region, RegionOffset record, AgentWindows& windows);
+
+}  // namespace kx

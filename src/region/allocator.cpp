@@ -1,0 +1,1 @@
+#include "region/allocator.h"

@@ -1,0 +1,23 @@
+// Boundary-tag, first-fit block allocator over the region's block area, with
+// one address-ordered free list and immediate coalescing. Callers hold the
+// named mutex.
+#pragma once
+
+#include <cstdint>
+
+#include "region/region_view.h"
+
+namespace kx {
+
+// Writes the initial image into a zero-filled region.
+void InitializeRegion(RegionView& region);
+
+// Payload offset of a block with at least n payload bytes (n >= 1), or 0 when
+// no free block is large enough. The payload is not cleared.
+RegionOffset AllocateBlock(RegionView& region, int64_t n);
+
+// Releases a payload offset that AllocateBlock returned; 0 does nothing, and
+// so does an offset whose block is not in use or whose footer is wrong.
+void FreeBlock(RegionView& region, RegionOffset payload);
+
+}  // namespace kx

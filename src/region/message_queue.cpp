@@ -1,0 +1,1 @@
+#include "region/message_queue.h"

@@ -1,0 +1,31 @@
+// Circular doubly linked queues of packets inside the region. Each queued
+// message carries two check words so that a receiver can make sure that an
+// offset handed over by another process names a message addressed to it.
+#pragma once
+
+#include "packet/packet.h"
+#include "region/region_view.h"
+
+namespace kx {
+
+void InitQueueHead(RegionView& region, RegionOffset head);
+
+// Appends a copy of the packet's command and bytes; the new node's offset, or
+// 0 when the region cannot hold it.
+RegionOffset EnqueueMessage(RegionView& region, RegionOffset head, int32_t check,
+                            const Packet& packet);
+
+// Unlinks and releases the node; with a packet, first copies the message into
+// it (command and bytes; the cursor stays). 0 on failure, else the node.
+RegionOffset DequeueMessage(RegionView& region, RegionOffset node, Packet* packet);
+
+void DiscardNewestMessage(RegionView& region, RegionOffset head);
+
+// Releases every node; the head must be re-initialised or discarded after.
+void PurgeQueue(RegionView& region, RegionOffset head);
+
+// Whether an offset received from another process may be trusted as a
+// message whose check value is `expected`.
+bool CheckMessageOffset(const RegionView& region, int64_t offset, int32_t expected);
+
+}  // namespace kx

@@ -1,0 +1,1 @@
+#include "region/name_tree.h"

@@ -1,0 +1,26 @@
+// Unbalanced binary search trees of NUL-terminated keys inside the region,
+// named by the offset of their root pseudo-node (kStoreRoot or kAgentRoot).
+// Keys compare byte by byte as signed 8-bit numbers, NUL included.
+#pragma once
+
+#include "region/region_view.h"
+
+namespace kx {
+
+// Signed-byte comparison of two NUL-terminated keys: <0, 0 or >0.
+int CompareKeys(const char* a, const char* b);
+
+RegionOffset FindNode(const RegionView& region, RegionOffset root, const char* key);
+
+// The node for the key, inserted (value 0, valueLength 0) when missing; 0
+// when the region is full or the search path holds a self-link.
+RegionOffset FindOrInsertNode(RegionView& region, RegionOffset root, const char* key);
+
+// Detaches the node and releases its key and node blocks, not its value.
+void RemoveNode(RegionView& region, RegionOffset node);
+
+// The two-child step of RemoveNode: the in-order predecessor takes the
+// node's place.
+void ReplaceWithPredecessor(RegionView& region, RegionOffset node, RegionOffset predecessor);
+
+}  // namespace kx
