@@ -1,0 +1,23 @@
+// The three conversions used wherever narrow text meets UTF-16 text. Each
+// converts the whole input (an embedded 0 like any other character) with
+// flags 0, gives empty output for empty input without calling the system, and
+// empty output when the conversion fails. None reports an error.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kx {
+
+// ANSI code page (CP_ACP) to UTF-16, into n + 1 units for n bytes.
+std::wstring AnsiToWide(std::string_view text);
+
+// UTF-8 to UTF-16, into 2n + 1 units for n bytes.
+std::wstring Utf8ToWide(std::string_view text);
+
+// UTF-16 to the ANSI code page, into 2n + 1 bytes for n units, with a space
+// for every character the code page cannot represent. Output that would need
+// more room fails, and so is empty.
+std::string WideToAnsi(std::wstring_view text);
+
+}  // namespace kx
