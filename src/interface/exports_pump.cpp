@@ -1,3 +1,6 @@
+#include "channel/message_pump.h"
 #include "interface/boundary.h"
 
-bool AgentPumpMessage() { return false; }
+bool AgentPumpMessage() {
+  return kx::Guarded(false, [] { return kx::PumpMessage(); });
+}

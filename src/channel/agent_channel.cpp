@@ -1,0 +1,174 @@
+#include "channel/agent_channel.h"
+
+#include <windows.h>
+
+#include <sddl.h>
+
+#include "channel/agent_window.h"
+#include "channel/object_names.h"
+#include "region/agent_registry.h"
+#include "region/allocator.h"
+
+namespace kx {
+
+namespace {
+
+// Mandatory-label entries that let processes of low integrity level open the
+// mutex and the mapping.
+constexpr const wchar_t* kLowIntegritySddl = L"S:(ML;;;;;LW)(ML;;;;;ME)";
+
+// The security descriptor for the two kernel objects: the low-integrity
+// label from major version 6 on, default security before it.
+class ObjectSecurity {
+ public:
+  ObjectSecurity() {
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof(version);
+    if (!GetVersionExW(&version)) {
+      return;
+    }
+    if (version.dwMajorVersion >= 6 &&
+        !ConvertStringSecurityDescriptorToSecurityDescriptorW(kLowIntegritySddl, SDDL_REVISION_1,
+                                                              &descriptor_, nullptr)) {
+      return;
+    }
+    attributes_.nLength = sizeof(attributes_);
+    attributes_.lpSecurityDescriptor = descriptor_;
+    attributes_.bInheritHandle = FALSE;
+    ready_ = true;
+  }
+  ~ObjectSecurity() {
+    if (descriptor_ != nullptr) {
+      LocalFree(descriptor_);
+    }
+  }
+  ObjectSecurity(const ObjectSecurity&) = delete;
+  ObjectSecurity& operator=(const ObjectSecurity&) = delete;
+
+  bool Ready() const { return ready_; }
+  SECURITY_ATTRIBUTES* Attributes() { return &attributes_; }
+
+ private:
+  SECURITY_ATTRIBUTES attributes_{};
+  PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+  bool ready_ = false;
+};
+
+}  // namespace
+
+AgentChannel::AgentChannel(const wchar_t* regionName) {
+  if (regionName != nullptr) {
+    lstrcpynW(regionName_, regionName, static_cast<int>(kRegionNameUnits));
+  }
+}
+
+std::unique_ptr<AgentChannel> AgentChannel::Open(const wchar_t* regionName, const char* agentName,
+                                                 CShareAgentListener* listener) {
+  std::unique_ptr<AgentChannel> channel(new AgentChannel(regionName));
+  if (regionName != nullptr && agentName != nullptr) {
+    channel->OpenUnderName(regionName, agentName, listener);
+  }
+  return channel;
+}
+
+void AgentChannel::OpenUnderName(const wchar_t* regionName, const char* agentName,
+                                 CShareAgentListener* listener) {
+  ObjectSecurity security;
+  if (!security.Ready()) {
+    return;
+  }
+  if (OpenMutexAndWait(regionName, security.Attributes())) {
+    bool created = false;
+    if (MapRegion(regionName, security.Attributes(), created)) {
+      if (created) {
+        InitializeRegion(region_);
+      }
+      Register(agentName, listener);
+    }
+    ReleaseMutex(mutex_.Handle());
+  }
+  if (!IsOpen()) {
+    ReleaseHandles();
+  }
+}
+
+bool AgentChannel::OpenMutexAndWait(const wchar_t* regionName, void* security) {
+  const std::wstring name = FormatObjectName(regionName, kMutexSuffix);
+  HANDLE mutex = CreateMutexW(static_cast<SECURITY_ATTRIBUTES*>(security), FALSE, name.c_str());
+  mutex_.Attach(mutex);
+  if (mutex == nullptr) {
+    return false;
+  }
+  const DWORD waited = WaitForSingleObject(mutex, kOpenWaitMilliseconds);
+  return waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+}
+
+bool AgentChannel::MapRegion(const wchar_t* regionName, void* security, bool& created) {
+  const std::wstring name = FormatObjectName(regionName, kMappingSuffix);
+  mapping_ = CreateFileMappingW(INVALID_HANDLE_VALUE, static_cast<SECURITY_ATTRIBUTES*>(security),
+                                PAGE_READWRITE | SEC_COMMIT, 0, static_cast<DWORD>(kRegionSize),
+                                name.c_str());
+  if (mapping_ == nullptr) {
+    return false;
+  }
+  created = GetLastError() != ERROR_ALREADY_EXISTS;
+  // The view's length is named so that a smaller mapping made under this
+  // name by someone else fails here instead of leaving a view shorter than
+  // the region every access assumes.
+  view_ = MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, static_cast<SIZE_T>(kRegionSize));
+  if (view_ == nullptr) {
+    return false;
+  }
+  region_ = RegionView(static_cast<uint8_t*>(view_), static_cast<size_t>(kRegionSize));
+  return true;
+}
+
+void AgentChannel::Register(const char* agentName, CShareAgentListener* listener) {
+  RegionOffset node = 0;
+  int32_t result = kOpenFailed;
+  try {
+    result = RegisterAgent(region_, agentName, windows_, node);
+  } catch (...) {
+    result = kOpenFailed;
+  }
+  if (result == kRegistered) {
+    if (listener != nullptr) {
+      result = CreateAgentWindow(*this, node, listener);
+    } else {
+      selfNode_ = node;
+    }
+  }
+  openResult_ = result;
+}
+
+void AgentChannel::ReleaseHandles() {
+  if (view_ != nullptr) {
+    UnmapViewOfFile(view_);
+    view_ = nullptr;
+  }
+  region_ = RegionView(nullptr, 0);
+  if (mapping_ != nullptr) {
+    CloseHandle(mapping_);
+    mapping_ = nullptr;
+  }
+  if (mutex_.Handle() != nullptr) {
+    CloseHandle(mutex_.Handle());
+    mutex_.Attach(nullptr);
+    lock_.Reset();
+  }
+}
+
+AgentChannel::~AgentChannel() {
+  if (IsOpen()) {
+    LockGuard guard(lock_);
+    UnregisterAgent(region_, selfNode_, windows_);
+    selfNode_ = 0;
+  }
+  ReleaseHandles();
+}
+
+bool AgentChannel::HoldsHandles() const {
+  return mutex_.Handle() != nullptr || mapping_ != nullptr || view_ != nullptr;
+}
+
+}  // namespace kx

@@ -1,0 +1,134 @@
+#include "channel/agent_window.h"
+
+#include <string>
+
+#include "channel/agent_channel.h"
+#include "channel/agent_messages.h"
+#include "channel/message_filter.h"
+#include "channel/object_names.h"
+#include "channel/receive.h"
+#include "channel/window_handle.h"
+#include "region/agent_registry.h"
+
+namespace kx {
+
+namespace {
+
+std::wstring ClassName(const AgentChannel& channel) {
+  return FormatObjectName(channel.RegionName(), kClassSuffix);
+}
+
+bool RegisterAgentClass(const std::wstring& className, HINSTANCE instance) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof(windowClass);
+  windowClass.style = CS_VREDRAW | CS_HREDRAW;
+  windowClass.lpfnWndProc = AgentWindowProc;
+  windowClass.hInstance = instance;
+  windowClass.lpszClassName = className.c_str();
+  // A class left registered by an earlier connection of this process (its
+  // window was closed from another thread) is used as it is.
+  return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+AgentChannel* AttachedChannel(HWND window) {
+  return reinterpret_cast<AgentChannel*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+void Paint(HWND window) {
+  PAINTSTRUCT paint;
+  BeginPaint(window, &paint);
+  EndPaint(window, &paint);
+}
+
+LRESULT Dispatch(AgentChannel& channel, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto offsetInWParam = static_cast<RegionOffset>(static_cast<uint32_t>(wParam));
+  switch (message) {
+    case WM_PAINT:
+      Paint(window);
+      return 0;
+    case WM_AGENT_POST:
+      ReceivePost(channel, lParam);
+      return 0;
+    case WM_AGENT_SEND:
+      return static_cast<LRESULT>(AnswerRequest(channel, lParam, offsetInWParam));
+    case WM_AGENT_WAKE:
+      ReceiveWake(channel, offsetInWParam);
+      return 0;
+    default:
+      break;
+  }
+  if (message >= kFirstListenerMessage) {
+    if (CShareAgentListener* listener = channel.Listener()) {
+      listener->OnWindowMessage(message, wParam, lParam);
+    }
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+int32_t CreateAgentWindow(AgentChannel& channel, RegionOffset node, CShareAgentListener* listener) {
+  const std::wstring className = ClassName(channel);
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  const RegionOffset record = ResolveAgentRecord(channel.Region(), node);
+  if (record == 0 || !RegisterAgentClass(className, instance)) {
+    UnregisterAgent(channel.Region(), node, channel.Windows());
+    return -1;
+  }
+  HWND window = CreateWindowExW(0, className.c_str(), L"", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0,
+                                HWND_MESSAGE, nullptr, instance, &channel);
+  if (window == nullptr) {
+    UnregisterClassW(className.c_str(), instance);
+    UnregisterAgent(channel.Region(), node, channel.Windows());
+    return -1;
+  }
+  if (!AllowAgentMessages(window)) {
+    DestroyWindow(window);
+    UnregisterClassW(className.c_str(), instance);
+    UnregisterAgent(channel.Region(), node, channel.Windows());
+    return -1;
+  }
+  channel.Region().SetU64(static_cast<int64_t>(record) + kRecordWindow, FromWindowHandle(window));
+  channel.window_ = FromWindowHandle(window);
+  channel.selfNode_ = node;
+  channel.listener_ = listener;
+  return 0;
+}
+
+void DestroyAgentWindow(AgentChannel& channel, HWND window) {
+  if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
+    DestroyWindow(window);
+  } else {
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  }
+  SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+  if (channel.window_ == FromWindowHandle(window)) {
+    channel.window_ = 0;
+  }
+  UnregisterClassW(ClassName(channel).c_str(), GetModuleHandleW(nullptr));
+}
+
+LRESULT CALLBACK AgentWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // Nothing may unwind into the platform's dispatch.
+  try {
+    if (message == WM_NCCREATE) {
+      const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+      return DefWindowProcW(window, message, wParam, lParam);
+    }
+    if (message == WM_NCDESTROY || message == WM_CLOSE) {
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      return DefWindowProcW(window, message, wParam, lParam);
+    }
+    AgentChannel* channel = AttachedChannel(window);
+    if (channel == nullptr) {
+      return DefWindowProcW(window, message, wParam, lParam);
+    }
+    return Dispatch(*channel, window, message, wParam, lParam);
+  } catch (...) {
+    return 0;
+  }
+}
+
+}  // namespace kx

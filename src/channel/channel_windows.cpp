@@ -1,0 +1,26 @@
+#include "channel/channel_windows.h"
+
+#include "channel/agent_messages.h"
+#include "channel/agent_window.h"
+#include "channel/window_handle.h"
+
+namespace kx {
+
+bool ChannelWindows::IsWindow(uint64_t window) {
+  return ::IsWindow(ToWindowHandle(window)) != 0;
+}
+
+void ChannelWindows::BringToForeground(uint64_t window) {
+  SetForegroundWindow(ToWindowHandle(window));
+}
+
+bool ChannelWindows::PostWake(uint64_t window, RegionOffset wakeNode) {
+  return PostMessageW(ToWindowHandle(window), WM_AGENT_WAKE,
+                      static_cast<WPARAM>(static_cast<uint32_t>(wakeNode)), 0) != 0;
+}
+
+void ChannelWindows::DestroyAgentWindow(uint64_t window) {
+  kx::DestroyAgentWindow(*channel_, ToWindowHandle(window));
+}
+
+}  // namespace kx

@@ -1,0 +1,91 @@
+#include "channel/post_send.h"
+
+#include "channel/agent_channel.h"
+#include "channel/agent_messages.h"
+#include "channel/window_handle.h"
+#include "region/agent_registry.h"
+#include "region/message_queue.h"
+
+namespace kx {
+
+namespace {
+
+struct Addressee {
+  RegionOffset record = 0;
+  HWND window = nullptr;
+};
+
+// The addressee's record and window, when the node resolves and the record
+// has a window. Runs under the lock.
+bool FindAddressee(AgentChannel& channel, RegionOffset node, Addressee& addressee) {
+  addressee.record = ResolveAgentRecord(channel.Region(), node);
+  if (addressee.record == 0) {
+    return false;
+  }
+  const uint64_t window =
+      channel.Region().U64(static_cast<int64_t>(addressee.record) + kRecordWindow);
+  addressee.window = ToWindowHandle(window);
+  return window != 0;
+}
+
+LPARAM SenderWord(const AgentChannel& channel) {
+  return static_cast<LPARAM>(channel.SelfNode());
+}
+
+}  // namespace
+
+bool Post(AgentChannel& channel, RegionOffset addressee, const Packet& packet) {
+  if (!channel.IsOpen()) {
+    return false;
+  }
+  LockGuard guard(channel.Lock());
+  Addressee target;
+  if (!FindAddressee(channel, addressee, target)) {
+    return false;
+  }
+  const RegionOffset head = target.record + kRecordPostQueue;
+  if (EnqueueMessage(channel.Region(), head, 0, packet) == 0) {
+    return false;
+  }
+  // Posted under the lock, so that a refusal takes back exactly this node
+  // and notifications reach the addressee in the order of the nodes.
+  if (PostMessageW(target.window, WM_AGENT_POST, 0, SenderWord(channel))) {
+    return true;
+  }
+  DiscardNewestMessage(channel.Region(), head);
+  return false;
+}
+
+SendResult Send(AgentChannel& channel, RegionOffset addressee, const Packet& request,
+                Packet& reply) {
+  if (!channel.IsOpen()) {
+    return SendNoAddressee;
+  }
+  RecursiveSharedLock& lock = channel.Lock();
+  LockGuard guard(lock);
+  Addressee target;
+  if (!FindAddressee(channel, addressee, target)) {
+    return SendNoAddressee;
+  }
+  const RegionOffset node =
+      EnqueueMessage(channel.Region(), target.record + kRecordDirectQueue, addressee, request);
+  if (node == 0) {
+    return SendNotQueued;
+  }
+  // Every level is given away while waiting: the addressee needs the mutex
+  // to answer, and requests to this thread's own window are answered during
+  // the wait.
+  const int32_t levels = lock.UnlockAll();
+  const LRESULT result =
+      SendMessageW(target.window, WM_AGENT_SEND, static_cast<WPARAM>(static_cast<uint32_t>(node)),
+                   SenderWord(channel));
+  lock.Relock(levels);
+  const auto replyNode = static_cast<RegionOffset>(static_cast<uint32_t>(result));
+  if (CheckMessageOffset(channel.Region(), replyNode, channel.SelfNode()) &&
+      DequeueMessage(channel.Region(), replyNode, &reply) != 0) {
+    return SendReplied;
+  }
+  return SendNoReply;
+}
+
+}  // namespace kx

@@ -1,0 +1,115 @@
+#include "channel/receive.h"
+
+#include <string>
+
+#include "channel/agent_channel.h"
+#include "region/agent_registry.h"
+#include "region/message_queue.h"
+
+namespace kx {
+
+namespace {
+
+// The low 32 bits of a window-message word, as the offset they carry.
+RegionOffset LowOffset(int64_t word) {
+  return static_cast<RegionOffset>(static_cast<uint32_t>(static_cast<uint64_t>(word)));
+}
+
+// Takes a direct-queue node addressed with `check` into `packet`; false when
+// the offset fails the test or the node cannot be copied.
+bool TakeDirectNode(AgentChannel& channel, RegionOffset node, int32_t check, Packet& packet) {
+  LockGuard guard(channel.Lock());
+  return CheckMessageOffset(channel.Region(), node, check) &&
+         DequeueMessage(channel.Region(), node, &packet) != 0;
+}
+
+bool TakeOldestPost(AgentChannel& channel, Packet& packet) {
+  LockGuard guard(channel.Lock());
+  RegionView& region = channel.Region();
+  const RegionOffset record = ResolveAgentRecord(region, channel.SelfNode());
+  if (record == 0) {
+    return false;
+  }
+  const int64_t head = static_cast<int64_t>(record) + kRecordPostQueue;
+  const RegionOffset oldest = region.I32(head + kQueueNext);
+  return oldest > 0 && oldest != head && DequeueMessage(region, oldest, &packet) != 0;
+}
+
+RegionOffset QueueReply(AgentChannel& channel, int64_t sender, const Packet& reply) {
+  LockGuard guard(channel.Lock());
+  RegionView& region = channel.Region();
+  const RegionOffset senderNode = LowOffset(sender);
+  const RegionOffset record = ResolveAgentRecord(region, senderNode);
+  if (record == 0) {
+    return 0;
+  }
+  return EnqueueMessage(region, record + kRecordDirectQueue, senderNode, reply);
+}
+
+// The text of the wake packet: command 0 and a complete wide text first.
+bool WakeText(const Packet& packet, std::wstring& text) {
+  DecodedCell cell;
+  if (packet.command != 0 ||
+      !DecodeValueCell(reinterpret_cast<const uint8_t*>(packet.bytes.data()), 0,
+                       packet.bytes.size(), cell) ||
+      cell.tag != static_cast<uint8_t>(ValueTag::kWideText)) {
+    return false;
+  }
+  // The cell's units are unaligned inside the packet; the listener gets an
+  // aligned, terminated copy.
+  const std::u16string units = CopyWideUnits(cell.text, cell.textLength);
+  text.assign(units.begin(), units.end());
+  return true;
+}
+
+}  // namespace
+
+void ReceivePost(AgentChannel& channel, int64_t sender) noexcept {
+  try {
+    if (channel.SelfNode() == 0) {
+      return;
+    }
+    Packet packet;
+    if (TakeOldestPost(channel, packet) && channel.Listener() != nullptr) {
+      channel.Listener()->OnMessage(packet, sender, nullptr);
+    }
+  } catch (...) {
+  }
+}
+
+RegionOffset AnswerRequest(AgentChannel& channel, int64_t sender, RegionOffset request) noexcept {
+  try {
+    // Without a node of its own the channel has no requests: a check of 0
+    // would take a wake node for one.
+    if (channel.SelfNode() == 0) {
+      return 0;
+    }
+    Packet packet;
+    if (!TakeDirectNode(channel, request, channel.SelfNode(), packet)) {
+      return 0;
+    }
+    Packet reply;
+    if (channel.Listener() != nullptr) {
+      channel.Listener()->OnMessage(packet, sender, &reply);
+    }
+    return QueueReply(channel, sender, reply);
+  } catch (...) {
+    return 0;
+  }
+}
+
+void ReceiveWake(AgentChannel& channel, RegionOffset wakeNode) noexcept {
+  try {
+    Packet packet;
+    if (!TakeDirectNode(channel, wakeNode, 0, packet)) {
+      return;
+    }
+    std::wstring text;
+    if (WakeText(packet, text) && channel.Listener() != nullptr) {
+      channel.Listener()->OnWake(text.c_str());
+    }
+  } catch (...) {
+  }
+}
+
+}  // namespace kx
