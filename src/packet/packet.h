@@ -12,8 +12,9 @@ namespace kx {
 
 inline constexpr int32_t kInvalidCommand = static_cast<int32_t>(0xDEADBEEF);
 
-// The constant empty text that narrow readers return when there is no text.
-inline constexpr const char* kEmptyText = "";
+// The constant empty text that narrow readers return when there is no text:
+// one object for the whole program (a literal may differ between files).
+inline constexpr char kEmptyText[] = "";
 
 // A wide text found in a cell: `units` points at `count` UTF-16 units, stored
 // little-endian and unaligned inside the packet's bytes.

@@ -23,7 +23,9 @@ namespace {
 
 // Writes a length-prefixed text with its terminator of `unit` bytes.
 size_t EncodeText(const CellValue& value, size_t unit, uint8_t* dest, size_t capacity) {
-  if (capacity < 5) {
+  // A negative length describes no text; refusing it keeps the copy below
+  // from running off the source.
+  if (capacity < 5 || value.textLength < 0) {
     return 0;
   }
   StoreI32(dest + 1, value.textLength);

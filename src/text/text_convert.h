@@ -4,6 +4,8 @@
 // empty output when the conversion fails. None reports an error.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,5 +21,14 @@ std::wstring Utf8ToWide(std::string_view text);
 // for every character the code page cannot represent. Output that would need
 // more room fails, and so is empty.
 std::string WideToAnsi(std::wstring_view text);
+
+// As above, into `out`: its contents are replaced and its storage reused, so
+// a long-lived result string needs no allocation once it has grown.
+void WideToAnsi(std::wstring_view text, std::string& out);
+
+// The UTF-16 text of a value cell as stored: little-endian units at any byte
+// alignment, taken up to the first 0 unit and never more than `maxUnits`,
+// converted to the ANSI code page as WideToAnsi does, into `out`.
+void StoredWideToAnsi(const uint8_t* units, size_t maxUnits, std::string& out);
 
 }  // namespace kx
