@@ -1,0 +1,78 @@
+// What kxinspect shows of a region image: the registered agents, the store's
+// entries, the allocator's figures and the invariant check. Built from a
+// private copy of the region; every walk is bounded, so a corrupt image gives
+// a report with notes about the damage, never a crash or a hang.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "region/check_region.h"
+#include "region/region_view.h"
+#include "value_text.h"
+
+namespace kx {
+
+// Whether a window handle found in a record still names a window. On Windows
+// it is IsWindow; the unit tests pass their own.
+using WindowLivenessTest = std::function<bool(uint64_t window)>;
+
+struct QueueDepth {
+  int64_t depth = 0;
+  // False when the walk met a link outside the region or never came back to
+  // the head: `depth` then counts the nodes seen before that.
+  bool intact = true;
+};
+
+struct AgentReport {
+  std::string name;
+  RegionOffset node = 0;
+  // 0 when the node fails the registry's validity test; the fields below are
+  // then not read.
+  RegionOffset record = 0;
+  uint64_t window = 0;
+  bool alive = false;
+  QueueDepth postQueue;
+  QueueDepth directQueue;
+};
+
+struct StoreEntryReport {
+  std::string key;
+  RegionOffset node = 0;
+  RegionOffset cell = 0;
+  int32_t cellLength = 0;
+  // Nothing when the cell does not decode within its stated length.
+  std::optional<TypedValue> value;
+};
+
+struct AllocatorReport {
+  // Sums over the blocks of the area, by block size; the two sentinels and
+  // the two guards are part of the layout and counted in neither.
+  int64_t usedBytes = 0;
+  int64_t usedBlocks = 0;
+  int64_t freeBytes = 0;
+  int64_t freeBlocks = 0;
+  int64_t largestFreeBlock = 0;
+  // False when the block walk met a size that does not tile the area; the
+  // figures then cover the blocks before that offset.
+  bool intact = true;
+};
+
+struct RegionReport {
+  int64_t mappedSize = 0;
+  int64_t storedRegionSize = 0;
+  std::vector<AgentReport> agents;
+  std::vector<StoreEntryReport> store;
+  AllocatorReport allocator;
+  RegionCheckResult check;
+  // Damage met while walking, and whatever the caller adds (for instance that
+  // the copy was taken without the lock).
+  std::vector<std::string> notes;
+};
+
+RegionReport InspectRegion(const RegionView& region, const WindowLivenessTest& isWindow);
+
+}  // namespace kx

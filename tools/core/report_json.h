@@ -1,0 +1,15 @@
+// The inspector's report as one JSON document for scripts. Narrow texts
+// (agent names, keys, str values) are byte strings in the system's code page:
+// each byte becomes the code point of the same number (\u00XX above 0x7F).
+// Wide texts are written unit for unit, so JSON's \uXXXX gives them exactly.
+#pragma once
+
+#include <string>
+
+#include "region_report.h"
+
+namespace kx {
+
+std::string FormatReportJson(const RegionReport& report);
+
+}  // namespace kx

@@ -1,0 +1,71 @@
+// The tools' notation for typed values: i32:5, i64:-2, str:hi, wstr:text,
+// empty. Texts that hold spaces, quotes or unprintable characters are written
+// quoted with C escapes: str:"two words", str:"tab\there", wstr:"\u263a".
+// kxpeer reads values in this notation from its command line and prints the
+// cells it receives in it, so what it prints can be given back to it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "packet/packet.h"
+#include "packet/value_cell.h"
+
+namespace kx {
+
+// One value given on a command line, owning its text.
+struct TypedValue {
+  ValueTag tag = ValueTag::kEmpty;
+  int64_t number = 0;
+  std::string narrow;
+  std::u16string wide;
+
+  bool operator==(const TypedValue&) const = default;
+};
+
+// Parses one value text. On failure returns nothing and sets `error` to a
+// message that names the bad token. Narrow texts keep the bytes given (the
+// tools take their command line as UTF-8; \xHH gives any byte); wide texts
+// are converted from UTF-8 to UTF-16 (\uXXXX gives any unit). Numbers are
+// decimal or 0x-prefixed hexadecimal; hexadecimal may give the bit pattern
+// of a negative number (i32:0xFFFFFFFF is -1).
+std::optional<TypedValue> ParseValueText(std::string_view token, std::string& error);
+
+// Parses a sequence of value texts; nothing (and `error`) at the first bad one.
+std::optional<std::vector<TypedValue>> ParseValueTexts(const std::vector<std::string>& tokens,
+                                                       std::string& error);
+
+// Splits a line into tokens at white space outside double quotes, so that
+// `7 str:"a b"` gives two tokens. Nothing (and `error`) for an open quote.
+std::optional<std::vector<std::string>> SplitValueLine(std::string_view line, std::string& error);
+
+// Parses a 32-bit command id: decimal (signed) or 0x-prefixed hexadecimal.
+std::optional<int32_t> ParseCommandId(std::string_view text);
+
+void AppendValue(Packet& packet, const TypedValue& value);
+
+// One decoded cell in the notation above.
+std::string FormatCell(const DecodedCell& cell);
+
+// Every cell of data[0, size) in the notation, separated by spaces. A damaged
+// or truncated cell ends the decoding: the cells before it are printed and the
+// rest is marked as `<undecodable N bytes at offset P>`.
+std::string FormatCells(const uint8_t* data, size_t size);
+
+// A value given or copied out, in the notation.
+std::string FormatTypedValue(const TypedValue& value);
+
+// A narrow text (up to its first NUL) or a wide text (up to its first 0
+// unit) in the notation's text form, without the kind prefix.
+std::string FormatNarrowText(std::string_view text);
+std::string FormatWideText(std::u16string_view text);
+
+// The kind names of the notation: empty, str, i32, i64, wstr; "tag N" for
+// any other tag.
+std::string ValueKindName(uint8_t tag);
+
+}  // namespace kx
