@@ -1,1 +1,126 @@
 #include "region/agent_registry.h"
+
+#include "region/allocator.h"
+#include "region/message_queue.h"
+#include "region/name_tree.h"
+
+namespace kx {
+
+RegionOffset FindAgentNode(const RegionView& region, const char* name) {
+  return FindNode(region, kAgentRoot, name);
+}
+
+RegionOffset ResolveAgentRecord(const RegionView& region, int64_t node) {
+  const int64_t regionSize = region.StoredRegionSize();
+  if (node <= 0 || node > regionSize - kNameNodeSize || !region.Contains(node, kNameNodeSize)) {
+    return 0;
+  }
+  if (region.I32(node + kNodeValueLength) != kAgentRecordSize) {
+    return 0;
+  }
+  const int64_t record = region.I32(node + kNodeValue);
+  if (record <= 0 || record > regionSize - kAgentRecordSize ||
+      !region.Contains(record, kAgentRecordSize)) {
+    return 0;
+  }
+  if (region.U64(record + kRecordMagic) != kAgentMagic) {
+    return 0;
+  }
+  return static_cast<RegionOffset>(record);
+}
+
+namespace {
+
+uint64_t WindowOf(const RegionView& region, int64_t record) {
+  return region.U64(record + kRecordWindow);
+}
+
+// Empty queues, no window and the magic: a record ready for a new owner.
+void ResetRecord(RegionView& region, RegionOffset record) {
+  region.SetU64(record + kRecordWindow, 0);
+  PurgeQueue(region, record + kRecordPostQueue);
+  PurgeQueue(region, record + kRecordDirectQueue);
+  InitQueueHead(region, record + kRecordPostQueue);
+  InitQueueHead(region, record + kRecordDirectQueue);
+  region.SetU64(record + kRecordMagic, kAgentMagic);
+}
+
+RegisterResult AttachNewRecord(RegionView& region, RegionOffset node) {
+  const RegionOffset record = AllocateBlock(region, kAgentRecordSize);
+  region.SetI32(node + kNodeValue, record);
+  if (record == 0) {
+    RemoveNode(region, node);
+    return kRegisterFailed;
+  }
+  region.SetI32(node + kNodeValueLength, kAgentRecordSize);
+  region.SetU64(record + kRecordWindow, 0);
+  InitQueueHead(region, record + kRecordPostQueue);
+  InitQueueHead(region, record + kRecordDirectQueue);
+  region.SetU64(record + kRecordMagic, kAgentMagic);
+  return kRegistered;
+}
+
+}  // namespace
+
+RegisterResult RegisterAgent(RegionView& region, const char* name, AgentWindows& windows,
+                             RegionOffset& node) {
+  const RegionOffset found = FindOrInsertNode(region, kAgentRoot, name);
+  if (found == 0) {
+    return kRegisterFailed;
+  }
+  const RegionOffset record = region.I32(found + kNodeValue);
+  if (record == 0) {
+    const RegisterResult result = AttachNewRecord(region, found);
+    if (result == kRegistered) {
+      node = found;
+    }
+    return result;
+  }
+  // Taking over rewrites all 56 bytes, so the record must be a whole
+  // block-area payload inside the mapping.
+  if (record < kBlockAreaStart + kBlockPayload || !region.Contains(record, kAgentRecordSize)) {
+    return kRegisterFailed;
+  }
+  const uint64_t window = WindowOf(region, record);
+  if (window != 0 && windows.IsWindow(window)) {
+    windows.BringToForeground(window);
+    Wake(region, record, windows);
+    return kNameHeldByLiveAgent;
+  }
+  ResetRecord(region, record);
+  node = found;
+  return kRegistered;
+}
+
+void UnregisterAgent(RegionView& region, RegionOffset node, AgentWindows& windows) {
+  const RegionOffset record = ResolveAgentRecord(region, node);
+  if (record == 0) {
+    return;
+  }
+  const uint64_t window = WindowOf(region, record);
+  if (window != 0 && windows.IsWindow(window)) {
+    windows.DestroyAgentWindow(window);
+  }
+  region.SetU64(record + kRecordWindow, 0);
+  PurgeQueue(region, record + kRecordPostQueue);
+  PurgeQueue(region, record + kRecordDirectQueue);
+  region.SetU64(record + kRecordMagic, 0);
+  FreeBlock(region, record);
+  RemoveNode(region, node);
+}
+
+void Wake(RegionView& region, RegionOffset record, AgentWindows& windows) {
+  Packet wake;
+  wake.command = 0;
+  wake.WriteWide(std::u16string_view());
+  const RegionOffset head = record + kRecordDirectQueue;
+  const RegionOffset queued = EnqueueMessage(region, head, 0, wake);
+  if (queued == 0) {
+    return;
+  }
+  if (!windows.PostWake(WindowOf(region, record), queued)) {
+    DiscardNewestMessage(region, head);
+  }
+}
+
+}  // namespace kx

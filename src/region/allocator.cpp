@@ -1,1 +1,208 @@
 #include "region/allocator.h"
+
+#include <cstdint>
+
+#include "region/block_words.h"
+
+namespace kx {
+
+void InitializeRegion(RegionView& region) {
+  region.SetI32(kRegionSizeField, static_cast<int32_t>(kRegionSize));
+  region.SetI32(kFreeListHeadField, kHeadSentinel);
+  region.SetI32(kAllocLimitField, kHighGuard);
+
+  region.SetI32(kHeadSentinel + kBlockSizeTag, kSentinelSize);
+  region.SetI32(kHeadSentinel + kBlockPrevFree, 0);
+  region.SetI32(kHeadSentinel + kBlockNextFree, kInitialFreeBlock);
+  region.SetI32(kLowGuard, kSentinelSize);
+
+  region.SetI32(kLowGuard + kBlockSizeTag, kGuardTag);
+  region.SetI32(kInitialFreeBlock, kGuardTag);
+
+  region.SetI32(kInitialFreeBlock + kBlockSizeTag, kInitialFreeSize);
+  region.SetI32(kInitialFreeBlock + kBlockPrevFree, kHeadSentinel);
+  region.SetI32(kInitialFreeBlock + kBlockNextFree, kTailSentinel);
+  region.SetI32(kHighGuard, kInitialFreeSize);
+
+  region.SetI32(kHighGuard + kBlockSizeTag, kGuardTag);
+  region.SetI32(kTailSentinel, kGuardTag);
+
+  region.SetI32(kTailSentinel + kBlockSizeTag, kSentinelSize);
+  region.SetI32(kTailSentinel + kBlockPrevFree, kInitialFreeBlock);
+  region.SetI32(kTailSentinel + kBlockNextFree, 0);
+}
+
+namespace {
+
+// Moves the free-list links of `from` to `to` (which takes its place) and
+// points both list neighbours at `to`.
+void TakeListPlace(RegionView& region, int64_t from, int64_t to) {
+  const int32_t prev = PrevFree(region, from);
+  const int32_t next = NextFree(region, from);
+  region.SetI32(to + kBlockPrevFree, prev);
+  region.SetI32(to + kBlockNextFree, next);
+  region.SetI32(prev + kBlockNextFree, static_cast<int32_t>(to));
+  region.SetI32(next + kBlockPrevFree, static_cast<int32_t>(to));
+}
+
+// Whether a free-list element may be split or unlinked: its list neighbours
+// must be blocks of the area, or the links would write into the header.
+bool HasPlausibleListNeighbours(const RegionView& region, int64_t block) {
+  return IsPlausibleBlock(region, PrevFree(region, block)) &&
+         IsPlausibleBlock(region, NextFree(region, block));
+}
+
+RegionOffset TakeFreeBlock(RegionView& region, int64_t block, int64_t size, int64_t need) {
+  const int64_t rem = size - need;
+  if (rem >= kMinSplitRemainder) {
+    const int64_t rest = block + need;
+    SetBlockTags(region, block, static_cast<int32_t>(need | kInUseBit));
+    SetBlockTags(region, rest, static_cast<int32_t>(rem));
+    TakeListPlace(region, block, rest);
+  } else {
+    SetBlockTags(region, block, static_cast<int32_t>(size | kInUseBit));
+    const int32_t prev = PrevFree(region, block);
+    const int32_t next = NextFree(region, block);
+    region.SetI32(next + kBlockPrevFree, prev);
+    region.SetI32(prev + kBlockNextFree, next);
+  }
+  return static_cast<RegionOffset>(block + kBlockPayload);
+}
+
+}  // namespace
+
+RegionOffset AllocateBlock(RegionView& region, int64_t n) {
+  if (n < 1 || n > kMaxRequest) {
+    return 0;
+  }
+  const int64_t need = (n + 15) & kSizeMask;
+  const int32_t limit = region.I32(kAllocLimitField);
+  int64_t cur = NextFree(region, region.I32(kFreeListHeadField));
+  for (int64_t steps = region.MaxWalkSteps(); cur != 0 && cur < limit; --steps) {
+    if (steps == 0 || !IsPlausibleBlock(region, cur)) {
+      return 0;
+    }
+    const int32_t tag = SizeTag(region, cur);
+    const int64_t size = tag & kSizeMask;
+    if (size >= need) {
+      // A listed block must be free and lie whole inside the mapping, and its
+      // neighbours must be blocks, before any of its words is rewritten.
+      if ((tag & kInUseBit) != 0 || !region.Contains(cur, size + 4) ||
+          !HasPlausibleListNeighbours(region, cur)) {
+        return 0;
+      }
+      return TakeFreeBlock(region, cur, size, need);
+    }
+    cur = NextFree(region, cur);
+  }
+  return 0;
+}
+
+namespace {
+
+// A block that FreeBlock may merge with: inside the area, whole inside the
+// mapping (footer included), of at least the smallest block size.
+bool IsMergeable(const RegionView& region, int64_t block, int64_t size) {
+  return IsPlausibleBlock(region, block) && size >= 8 && region.Contains(block, size + 4);
+}
+
+// The first free block at or after `from`, stepping over used blocks by
+// their sizes; 0 when the walk leaves the mapping or meets a broken size.
+int64_t FirstFreeFrom(const RegionView& region, int64_t from) {
+  int64_t cur = from;
+  for (int64_t steps = region.MaxWalkSteps(); steps > 0; --steps) {
+    if (!IsPlausibleBlock(region, cur)) {
+      return 0;
+    }
+    const int32_t tag = SizeTag(region, cur);
+    if ((tag & kInUseBit) == 0) {
+      return cur;
+    }
+    const int64_t size = tag & kSizeMask;
+    if (size < 8) {
+      return 0;
+    }
+    cur += size;
+  }
+  return 0;
+}
+
+void FreeBetweenFreeBlocks(RegionView& region, int64_t prevBlock, int64_t size, int64_t next,
+                           int64_t nextSize) {
+  const int64_t prevSize = SizeTag(region, prevBlock) & kSizeMask;
+  const auto total = static_cast<int32_t>(prevSize + size + nextSize);
+  const int32_t successor = NextFree(region, next);
+  region.SetI32(prevBlock + kBlockSizeTag, total);
+  region.SetI32(prevBlock + kBlockNextFree, successor);
+  region.SetI32(next + nextSize, total);
+  region.SetI32(successor + kBlockPrevFree, static_cast<int32_t>(prevBlock));
+}
+
+void FreeIntoNextBlock(RegionView& region, int64_t block, int64_t size, int64_t next,
+                       int64_t nextSize) {
+  TakeListPlace(region, next, block);
+  const auto total = static_cast<int32_t>(size + nextSize);
+  region.SetI32(block + kBlockSizeTag, total);
+  region.SetI32(next + nextSize, total);
+}
+
+void FreeBetweenUsedBlocks(RegionView& region, int64_t block, int64_t size, int64_t following) {
+  const int32_t listPrev = PrevFree(region, following);
+  SetBlockTags(region, block, static_cast<int32_t>(size));
+  region.SetI32(block + kBlockNextFree, static_cast<int32_t>(following));
+  region.SetI32(listPrev + kBlockNextFree, static_cast<int32_t>(block));
+  region.SetI32(block + kBlockPrevFree, listPrev);
+  region.SetI32(following + kBlockPrevFree, static_cast<int32_t>(block));
+}
+
+}  // namespace
+
+void FreeBlock(RegionView& region, RegionOffset payload) {
+  if (payload == 0) {
+    return;
+  }
+  const int64_t block = static_cast<int64_t>(payload) - kBlockPayload;
+  if (!IsPlausibleBlock(region, block)) {
+    return;
+  }
+  const int32_t tag = SizeTag(region, block);
+  const int64_t size = tag & kSizeMask;
+  const int64_t next = block + size;
+  if ((tag & kInUseBit) == 0 || size < 8 || !region.Contains(block, size + 8) ||
+      region.I32(next) != tag) {
+    return;
+  }
+  const int32_t prevTag = region.I32(block + kBlockPrevTag);
+  const int32_t nextTag = SizeTag(region, next);
+  const bool prevFree = (prevTag & kInUseBit) == 0;
+  const bool nextFree = (nextTag & kInUseBit) == 0;
+  const int64_t prevBlock = block - (prevTag & kSizeMask);
+  const int64_t nextSize = nextTag & kSizeMask;
+  // A free neighbour is trusted only when its own tags agree with what this
+  // block's words say about it, and its list neighbours are blocks.
+  if (prevFree && (!IsMergeable(region, prevBlock, prevTag & kSizeMask) ||
+                   SizeTag(region, prevBlock) != prevTag)) {
+    return;
+  }
+  if (nextFree && (!IsMergeable(region, next, nextSize) || region.I32(next + nextSize) != nextTag ||
+                   !HasPlausibleListNeighbours(region, next))) {
+    return;
+  }
+  if (prevFree && nextFree) {
+    FreeBetweenFreeBlocks(region, prevBlock, size, next, nextSize);
+  } else if (prevFree) {
+    const int64_t total = (prevTag & kSizeMask) + size;
+    region.SetI32(prevBlock + kBlockSizeTag, static_cast<int32_t>(total));
+    region.SetI32(next, static_cast<int32_t>(total));
+  } else if (nextFree) {
+    FreeIntoNextBlock(region, block, size, next, nextSize);
+  } else {
+    const int64_t following = FirstFreeFrom(region, next + nextSize);
+    if (following == 0 || !IsPlausibleBlock(region, PrevFree(region, following))) {
+      return;
+    }
+    FreeBetweenUsedBlocks(region, block, size, following);
+  }
+}
+
+}  // namespace kx

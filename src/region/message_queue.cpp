@@ -1,1 +1,133 @@
 #include "region/message_queue.h"
+
+#include <cstring>
+
+#include "region/allocator.h"
+#include "region/block_words.h"
+
+namespace kx {
+
+void InitQueueHead(RegionView& region, RegionOffset head) {
+  region.SetI32(head + kQueueCheck, 0);
+  region.SetI32(head + kQueueCheckComplement, 0);
+  region.SetI32(head + kQueuePrev, head);
+  region.SetI32(head + kQueueNext, head);
+  region.SetI32(head + kQueueLength, 0);
+}
+
+namespace {
+
+// Whether a queue link can name a list element (a head or a node): its five
+// head words lie in the mapping, past the region header.
+bool IsQueueElement(const RegionView& region, int64_t element) {
+  return element >= kBlockAreaStart && region.Contains(element, kQueueHeadSize);
+}
+
+bool HasListNeighbours(const RegionView& region, int64_t element) {
+  return IsQueueElement(region, region.I32(element + kQueuePrev)) &&
+         IsQueueElement(region, region.I32(element + kQueueNext));
+}
+
+// Takes an element out of its list; false, changing nothing, when either
+// neighbour is not a list element.
+bool Unlink(RegionView& region, int64_t element) {
+  if (!HasListNeighbours(region, element)) {
+    return false;
+  }
+  const int32_t prev = region.I32(element + kQueuePrev);
+  const int32_t next = region.I32(element + kQueueNext);
+  region.SetI32(next + kQueuePrev, prev);
+  region.SetI32(prev + kQueueNext, next);
+  return true;
+}
+
+// Unlinks a node, voids its check words and releases its block.
+bool Release(RegionView& region, int64_t node) {
+  if (!Unlink(region, node)) {
+    return false;
+  }
+  region.SetI32(node + kQueueCheck, 0);
+  region.SetI32(node + kQueueCheckComplement, 0);
+  FreeBlock(region, static_cast<RegionOffset>(node));
+  return true;
+}
+
+}  // namespace
+
+RegionOffset EnqueueMessage(RegionView& region, RegionOffset head, int32_t check,
+                            const Packet& packet) {
+  const auto k = static_cast<int64_t>(packet.bytes.size());
+  if (k > kMaxRequest || !IsQueueElement(region, head)) {
+    return 0;
+  }
+  const int32_t newest = region.I32(head + kQueuePrev);
+  if (!IsQueueElement(region, newest)) {
+    return 0;
+  }
+  const RegionOffset node = AllocateBlock(region, k + kQueuePayload);
+  if (node == 0) {
+    return 0;
+  }
+  region.SetI32(node + kQueueLength, static_cast<int32_t>(k + 4));
+  region.SetI32(node + kQueueCommand, packet.command);
+  if (k != 0) {
+    std::memcpy(region.Span(node + kQueuePayload, k), packet.bytes.data(), static_cast<size_t>(k));
+  }
+  region.SetI32(node + kQueueCheck, check);
+  region.SetI32(node + kQueueCheckComplement, ~check);
+  region.SetI32(node + kQueueNext, head);
+  region.SetI32(node + kQueuePrev, newest);
+  region.SetI32(head + kQueuePrev, node);
+  region.SetI32(newest + kQueueNext, node);
+  return node;
+}
+
+RegionOffset DequeueMessage(RegionView& region, RegionOffset node, Packet* packet) {
+  if (!IsQueueElement(region, node)) {
+    return 0;
+  }
+  if (packet != nullptr) {
+    const int64_t length = region.I32(node + kQueueLength);
+    if (length < 4) {
+      return 0;
+    }
+    // The payload must lie inside the mapping, and the node must be
+    // unlinkable, before the packet is touched.
+    const uint8_t* payload = region.Span(node + kQueuePayload, length - 4);
+    if (payload == nullptr || !HasListNeighbours(region, node)) {
+      return 0;
+    }
+    packet->AssignContent(region.I32(node + kQueueCommand), payload,
+                          static_cast<size_t>(length - 4));
+  }
+  return Release(region, node) ? node : 0;
+}
+
+void DiscardNewestMessage(RegionView& region, RegionOffset head) {
+  const int32_t newest = region.I32(head + kQueuePrev);
+  if (newest != head && IsQueueElement(region, newest)) {
+    Release(region, newest);
+  }
+}
+
+void PurgeQueue(RegionView& region, RegionOffset head) {
+  int64_t cur = region.I32(head + kQueueNext);
+  for (int64_t steps = region.MaxWalkSteps(); steps > 0 && cur != head && cur != 0; --steps) {
+    if (!IsQueueElement(region, cur)) {
+      return;
+    }
+    const int32_t next = region.I32(cur + kQueueNext);
+    FreeBlock(region, static_cast<RegionOffset>(cur));
+    cur = next;
+  }
+}
+
+bool CheckMessageOffset(const RegionView& region, int64_t offset, int32_t expected) {
+  if (offset <= 0 || offset >= region.StoredRegionSize() - 20) {
+    return false;
+  }
+  return region.Contains(offset, kQueuePayload) && region.I32(offset + kQueueCheck) == expected &&
+         region.I32(offset + kQueueCheckComplement) == ~expected;
+}
+
+}  // namespace kx

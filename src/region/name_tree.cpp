@@ -1,1 +1,218 @@
 #include "region/name_tree.h"
+
+#include <cstring>
+
+#include "region/allocator.h"
+#include "region/tree_links.h"
+
+namespace kx {
+
+int CompareKeys(std::string_view a, std::string_view b) {
+  const size_t common = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<int8_t>(a[i]);
+    const auto y = static_cast<int8_t>(b[i]);
+    if (x != y) {
+      return x < y ? -1 : 1;
+    }
+  }
+  if (a.size() == b.size()) {
+    return 0;
+  }
+  // The shorter key meets its NUL where the longer one has a non-zero byte.
+  if (a.size() < b.size()) {
+    return static_cast<int8_t>(b[common]) > 0 ? -1 : 1;
+  }
+  return static_cast<int8_t>(a[common]) > 0 ? 1 : -1;
+}
+
+bool ReadKey(const RegionView& region, int64_t block, std::string_view& key) {
+  if (block <= 0 || block >= region.MappedSize()) {
+    return false;
+  }
+  const uint8_t* start = region.Base() + block;
+  const auto available = static_cast<size_t>(region.MappedSize() - block);
+  const void* nul = std::memchr(start, 0, available);
+  if (nul == nullptr) {
+    return false;
+  }
+  key = std::string_view(reinterpret_cast<const char*>(start),
+                         static_cast<size_t>(static_cast<const uint8_t*>(nul) - start));
+  return true;
+}
+
+namespace {
+
+struct SearchResult {
+  int64_t node = 0;      // the match, or 0
+  int64_t parent = 0;    // the last node visited (the root pseudo-node at first)
+  bool wentLeft = true;  // whether the last step went left
+  bool broken = false;   // a self-link, a cycle or an unreadable node or key
+};
+
+SearchResult Search(const RegionView& region, RegionOffset root, std::string_view key) {
+  SearchResult result;
+  result.parent = root;
+  int64_t cur = region.I32(root + kNodeLeft);
+  for (int64_t steps = region.MaxWalkSteps(); cur != 0; --steps) {
+    std::string_view nodeKey;
+    if (steps == 0 || !IsNodeOffset(region, cur) ||
+        !ReadKey(region, region.I32(cur + kNodeName), nodeKey)) {
+      result.broken = true;
+      return result;
+    }
+    const int order = CompareKeys(key, nodeKey);
+    if (order == 0) {
+      result.node = cur;
+      return result;
+    }
+    const int64_t child = region.I32(cur + (order < 0 ? kNodeLeft : kNodeRight));
+    if (child == cur) {
+      result.broken = true;
+      return result;
+    }
+    result.parent = cur;
+    result.wentLeft = order < 0;
+    cur = child;
+  }
+  return result;
+}
+
+}  // namespace
+
+RegionOffset FindNode(const RegionView& region, RegionOffset root, const char* key) {
+  if (key == nullptr) {
+    return 0;
+  }
+  const SearchResult found = Search(region, root, key);
+  return found.broken ? 0 : static_cast<RegionOffset>(found.node);
+}
+
+RegionOffset FindOrInsertNode(RegionView& region, RegionOffset root, const char* key) {
+  if (key == nullptr) {
+    return 0;
+  }
+  const std::string_view text(key);
+  const SearchResult found = Search(region, root, text);
+  if (found.broken) {
+    return 0;
+  }
+  if (found.node != 0) {
+    return static_cast<RegionOffset>(found.node);
+  }
+  const auto keyBytes = static_cast<int64_t>(text.size()) + 1;
+  const RegionOffset name = AllocateBlock(region, keyBytes);
+  if (name == 0) {
+    return 0;
+  }
+  std::memcpy(region.Span(name, keyBytes), key, static_cast<size_t>(keyBytes));
+  const RegionOffset node = AllocateBlock(region, kNameNodeSize);
+  if (node == 0) {
+    FreeBlock(region, name);
+    return 0;
+  }
+  region.SetI32(node + kNodeLeft, 0);
+  region.SetI32(node + kNodeRight, 0);
+  region.SetI32(node + kNodeParent, static_cast<int32_t>(found.parent));
+  region.SetI32(node + kNodeName, name);
+  region.SetI32(node + kNodeValue, 0);
+  region.SetI32(node + kNodeValueLength, 0);
+  region.SetI32(found.parent + (found.wentLeft ? kNodeLeft : kNodeRight), node);
+  return node;
+}
+
+namespace {
+
+// The rightmost node of the node's left subtree, or 0 when the way there
+// holds a self-link, a cycle or an offset that names no node.
+int64_t FindPredecessor(const RegionView& region, int64_t node) {
+  int64_t cur = region.I32(node + kNodeLeft);
+  for (int64_t steps = region.MaxWalkSteps(); steps > 0; --steps) {
+    if (!IsNodeOffset(region, cur)) {
+      return 0;
+    }
+    const int64_t right = region.I32(cur + kNodeRight);
+    if (right == 0) {
+      return cur;
+    }
+    if (right == cur) {
+      return 0;
+    }
+    cur = right;
+  }
+  return 0;
+}
+
+// Whether ReplaceWithPredecessor can relink: every link it rewrites exists.
+bool CanReplace(const RegionView& region, int64_t node, int64_t pred) {
+  if (!IsNodeOffset(region, node) || !IsNodeOffset(region, pred)) {
+    return false;
+  }
+  if (region.I32(pred + kNodeRight) != 0 || region.I32(node + kNodeRight) == pred) {
+    return false;
+  }
+  if (ParentSlot(region, node) < 0) {
+    return false;
+  }
+  return region.I32(node + kNodeLeft) == pred || ParentSlot(region, pred) >= 0;
+}
+
+}  // namespace
+
+void RemoveNode(RegionView& region, RegionOffset node) {
+  if (!IsNodeOffset(region, node)) {
+    return;
+  }
+  const int32_t left = region.I32(node + kNodeLeft);
+  const int32_t right = region.I32(node + kNodeRight);
+  if (left != 0 && right != 0) {
+    const int64_t pred = FindPredecessor(region, node);
+    if (pred == 0 || !CanReplace(region, node, pred)) {
+      return;
+    }
+    FreeBlock(region, region.I32(node + kNodeName));
+    ReplaceWithPredecessor(region, node, static_cast<RegionOffset>(pred));
+    return;
+  }
+  const int64_t slot = ParentSlot(region, node);
+  if (slot < 0) {
+    return;
+  }
+  FreeBlock(region, region.I32(node + kNodeName));
+  const int32_t child = left != 0 ? left : right;
+  if (child != 0) {
+    region.SetI32(child + kNodeParent, region.I32(node + kNodeParent));
+  }
+  region.SetI32(slot, child);
+  FreeBlock(region, node);
+}
+
+void ReplaceWithPredecessor(RegionView& region, RegionOffset node, RegionOffset predecessor) {
+  if (!CanReplace(region, node, predecessor)) {
+    return;
+  }
+  const int64_t nodeSlot = ParentSlot(region, node);
+  const int32_t nodeParent = region.I32(node + kNodeParent);
+  const int32_t nodeLeft = region.I32(node + kNodeLeft);
+  const int32_t nodeRight = region.I32(node + kNodeRight);
+  if (nodeLeft != predecessor) {
+    // Lift the predecessor's left subtree into its place first.
+    const int32_t predLeft = region.I32(predecessor + kNodeLeft);
+    const int32_t predParent = region.I32(predecessor + kNodeParent);
+    region.SetI32(ParentSlot(region, predecessor), predLeft);
+    if (predLeft != 0) {
+      region.SetI32(predLeft + kNodeParent, predParent);
+    }
+    region.SetI32(predecessor + kNodeLeft, nodeLeft);
+    region.SetI32(nodeLeft + kNodeParent, predecessor);
+  }
+  region.SetI32(nodeSlot, predecessor);
+  region.SetI32(predecessor + kNodeParent, nodeParent);
+  region.SetI32(predecessor + kNodeRight, nodeRight);
+  if (nodeRight != 0) {
+    region.SetI32(nodeRight + kNodeParent, predecessor);
+  }
+  FreeBlock(region, node);
+}
+
+}  // namespace kx

@@ -3,12 +3,19 @@
 // Keys compare byte by byte as signed 8-bit numbers, NUL included.
 #pragma once
 
+#include <string_view>
+
 #include "region/region_view.h"
 
 namespace kx {
 
-// Signed-byte comparison of two NUL-terminated keys: <0, 0 or >0.
-int CompareKeys(const char* a, const char* b);
+// Signed-byte comparison of two keys given without their NUL: <0, 0 or >0,
+// as if each were followed by its terminating NUL.
+int CompareKeys(std::string_view a, std::string_view b);
+
+// The key held in a key block: its bytes up to the NUL. False when the block
+// lies outside the mapping or holds no NUL before the mapping ends.
+bool ReadKey(const RegionView& region, int64_t block, std::string_view& key);
 
 RegionOffset FindNode(const RegionView& region, RegionOffset root, const char* key);
 

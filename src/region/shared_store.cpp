@@ -1,1 +1,91 @@
 #include "region/shared_store.h"
+
+#include <cstring>
+
+#include "packet/packet.h"
+#include "region/allocator.h"
+#include "region/block_words.h"
+#include "region/name_tree.h"
+
+namespace kx {
+
+bool StoreExists(const RegionView& region, const char* key) {
+  return FindNode(region, kStoreRoot, key) != 0;
+}
+
+bool StoreRemove(RegionView& region, const char* key) {
+  const RegionOffset node = FindNode(region, kStoreRoot, key);
+  if (node == 0) {
+    return false;
+  }
+  FreeBlock(region, region.I32(node + kNodeValue));
+  RemoveNode(region, node);
+  return true;
+}
+
+namespace {
+
+// A text length below 0 has no encoding, and one beyond the region could
+// never be stored; both are refused before anything is allocated.
+bool HasStorableLength(const CellValue& value) {
+  if (value.tag != 1 && value.tag != 4) {
+    return true;
+  }
+  return value.textLength >= 0 && value.textLength <= kMaxRequest / 2;
+}
+
+}  // namespace
+
+bool StoreSet(RegionView& region, const char* key, const CellValue& value) {
+  if (key == nullptr || !HasStorableLength(value)) {
+    return false;
+  }
+  const auto length = static_cast<int64_t>(EncodedCellSize(value));
+  const RegionOffset cell = AllocateBlock(region, length);
+  if (cell == 0) {
+    return false;
+  }
+  EncodeValueCell(value, region.Span(cell, length), static_cast<size_t>(length));
+  const RegionOffset node = FindOrInsertNode(region, kStoreRoot, key);
+  if (node == 0) {
+    FreeBlock(region, cell);
+    return false;
+  }
+  FreeBlock(region, region.I32(node + kNodeValue));
+  region.SetI32(node + kNodeValue, cell);
+  region.SetI32(node + kNodeValueLength, static_cast<int32_t>(length));
+  return true;
+}
+
+std::optional<StoredValue> StoreLookup(const RegionView& region, const char* key) {
+  const RegionOffset node = FindNode(region, kStoreRoot, key);
+  if (node == 0) {
+    return std::nullopt;
+  }
+  const int64_t cell = region.I32(node + kNodeValue);
+  const int64_t length = region.I32(node + kNodeValueLength);
+  // The cell ends at valueLength or at the end of the mapping, whichever
+  // comes first.
+  if (cell <= 0 || length <= 0 || cell >= region.MappedSize()) {
+    return std::nullopt;
+  }
+  const int64_t end = length < region.MappedSize() - cell ? length : region.MappedSize() - cell;
+  DecodedCell decoded;
+  if (!DecodeValueCell(region.Span(cell, end), 0, static_cast<size_t>(end), decoded)) {
+    return std::nullopt;
+  }
+  StoredValue out;
+  out.tag = decoded.tag;
+  out.number = decoded.number;
+  if (decoded.tag == 1) {
+    const auto* text = reinterpret_cast<const char*>(decoded.text);
+    const void* nul = std::memchr(text, 0, static_cast<size_t>(decoded.textLength));
+    out.narrow.assign(text, nul == nullptr ? static_cast<size_t>(decoded.textLength)
+                                           : static_cast<const char*>(nul) - text);
+  } else if (decoded.tag == 4) {
+    out.wide = CopyWideUnits(decoded.text, decoded.textLength);
+  }
+  return out;
+}
+
+}  // namespace kx

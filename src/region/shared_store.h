@@ -14,8 +14,8 @@ namespace kx {
 struct StoredValue {
   uint8_t tag = 0;
   int64_t number = 0;
-  std::string narrow;    // tag 1: bytes up to the first NUL
-  std::u16string wide;   // tag 4: units up to the first 0 unit
+  std::string narrow;   // tag 1: bytes up to the first NUL
+  std::u16string wide;  // tag 4: units up to the first 0 unit
 };
 
 bool StoreExists(const RegionView& region, const char* key);

@@ -1,0 +1,21 @@
+#include "region_fixture.h"
+
+#include <algorithm>
+
+#include "region/region_walk.h"
+
+namespace kx::test {
+
+std::vector<uint8_t> CanonicalImage(const std::vector<uint8_t>& region) {
+  std::vector<uint8_t> copy = region;
+  RegionView view(copy.data(), copy.size());
+  WalkBlocks(view, [&](const BlockInfo& block) {
+    if (!block.inUse && block.size > 16) {
+      std::fill(copy.begin() + block.offset + 16, copy.begin() + block.offset + block.size, 0);
+    }
+    return true;
+  });
+  return copy;
+}
+
+}  // namespace kx::test
