@@ -1,0 +1,190 @@
+#include "peer_options.h"
+
+#include <charconv>
+
+namespace kx {
+
+const char* const kPeerUsage =
+    R"(kxpeer: a stand-in agent that prints what it receives and answers requests.
+
+Listen under an agent name (until Ctrl-C, --count or --timeout):
+  kxpeer --as <agent> [--reply <rule>] [--count N] [--timeout S] [--region NAME]
+Post or send one packet to an agent (send prints the reply):
+  kxpeer [--as <agent>] --post <agent> <command> [values...]
+  kxpeer [--as <agent>] --send <agent> <command> [values...]
+
+Agents:   im (kx_im_name_), launcher (kx_vnlauncher_name_), game:<id>
+          (kx_vngame_<id>_name_), or any agent name as it stands. A sender
+          without --as registers as kxpeer_<process id>.
+Values:   i32:5  i64:-2  str:hi  wstr:text  empty
+          Texts with spaces, quotes or unprintable characters are quoted with
+          C escapes: str:"two words"  str:"\x80"  wstr:"\u263a".
+          Numbers are decimal or 0x-hexadecimal; so is <command>.
+Replies:  --reply empty         leave the reply as it is (command 0xDEADBEEF,
+                                no values; the default)
+          --reply echo          answer with the request's command and values
+          --reply "7 i32:5"     answer with command 7 and the values given
+Options:  --count N     stop after N received packets (posts, requests, wakes)
+          --timeout S   stop after S seconds (exit 1 if --count was not met)
+          --region NAME use another region than kx_center_name_
+          --help        this text
+
+Each received packet is printed as one line: time, kind (post, request,
+wake), the sender's agent name and node, the command and every value.
+Exit codes: 0 ok, 1 runtime failure (for instance the name is taken),
+2 bad arguments.
+)";
+
+namespace {
+
+constexpr std::string_view kGamePrefix = "game:";
+
+bool IsOption(const std::string& arg) {
+  return arg.size() > 2 && arg.compare(0, 2, "--") == 0;
+}
+
+std::optional<int64_t> ParsePositiveCount(const std::string& text) {
+  int64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || value <= 0) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<double> ParseSeconds(const std::string& text) {
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || !(value > 0) ||
+      value > 1e6) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// Reads the arguments one option at a time.
+class PeerArgs {
+ public:
+  PeerArgs(const std::vector<std::string>& args, std::string& error) : args_(args), error_(error) {}
+
+  std::optional<PeerOptions> Parse() {
+    while (pos_ < args_.size()) {
+      if (!ParseOne(args_[pos_++])) {
+        return std::nullopt;
+      }
+    }
+    return Finish();
+  }
+
+ private:
+  bool ParseOne(const std::string& arg) {
+    if (arg == "--help" || arg == "-h" || arg == "/?") {
+      options_.mode = PeerOptions::Mode::kHelp;
+      pos_ = args_.size();
+      return true;
+    }
+    if (arg == "--post" || arg == "--send") {
+      return ParseTransfer(arg);
+    }
+    if (!IsOption(arg)) {
+      return Fail("unexpected argument \"" + arg + "\" (see --help)");
+    }
+    if (arg != "--as" && arg != "--region" && arg != "--reply" && arg != "--count" &&
+        arg != "--timeout") {
+      return Fail("unknown option \"" + arg + "\" (see --help)");
+    }
+    if (pos_ == args_.size()) {
+      return Fail(arg + " needs a value");
+    }
+    const std::string& value = args_[pos_++];
+    if (arg == "--as") {
+      options_.agentName = ResolveAgentName(value);
+      return !options_.agentName.empty() || Fail("--as needs a non-empty agent name");
+    }
+    if (arg == "--region") {
+      options_.regionName = value;
+      return !value.empty() || Fail("--region needs a non-empty name");
+    }
+    if (arg == "--reply") {
+      auto rule = ParseReplyRule(value, error_);
+      options_.reply = rule ? std::move(*rule) : ReplyRule{};
+      return rule.has_value();
+    }
+    if (arg == "--count") {
+      options_.count = ParsePositiveCount(value);
+      return options_.count || Fail("bad count \"" + value + "\": expected a positive number");
+    }
+    options_.timeoutSeconds = ParseSeconds(value);
+    return options_.timeoutSeconds ||
+           Fail("bad timeout \"" + value + "\": expected a positive number of seconds");
+  }
+
+  // --post/--send <agent> <command> [values...]: the values run up to the
+  // next option.
+  bool ParseTransfer(const std::string& option) {
+    if (options_.mode == PeerOptions::Mode::kPost || options_.mode == PeerOptions::Mode::kSend) {
+      return Fail("give only one of --post and --send");
+    }
+    if (args_.size() - pos_ < 2 || IsOption(args_[pos_]) || IsOption(args_[pos_ + 1])) {
+      return Fail(option + " needs an agent and a command id");
+    }
+    options_.mode = option == "--post" ? PeerOptions::Mode::kPost : PeerOptions::Mode::kSend;
+    options_.target = ResolveAgentName(args_[pos_++]);
+    const std::string& command = args_[pos_++];
+    const auto id = ParseCommandId(command);
+    if (!id) {
+      return Fail("bad command id \"" + command + "\": expected a 32-bit number");
+    }
+    options_.command = *id;
+    std::vector<std::string> tokens;
+    while (pos_ < args_.size() && !IsOption(args_[pos_])) {
+      tokens.push_back(args_[pos_++]);
+    }
+    auto values = ParseValueTexts(tokens, error_);
+    if (!values) {
+      return false;
+    }
+    options_.values = std::move(*values);
+    return true;
+  }
+
+  std::optional<PeerOptions> Finish() {
+    if (options_.mode == PeerOptions::Mode::kListen && options_.agentName.empty()) {
+      Fail("give --as <agent> to listen, or --post/--send (see --help)");
+      return std::nullopt;
+    }
+    return std::move(options_);
+  }
+
+  bool Fail(const std::string& message) {
+    error_ = message;
+    return false;
+  }
+
+  const std::vector<std::string>& args_;
+  std::string& error_;
+  size_t pos_ = 0;
+  PeerOptions options_;
+};
+
+}  // namespace
+
+std::string ResolveAgentName(std::string_view name) {
+  if (name == "im") {
+    return "kx_im_name_";
+  }
+  if (name == "launcher") {
+    return "kx_vnlauncher_name_";
+  }
+  if (name.substr(0, kGamePrefix.size()) == kGamePrefix && name.size() > kGamePrefix.size()) {
+    return "kx_vngame_" + std::string(name.substr(kGamePrefix.size())) + "_name_";
+  }
+  return std::string(name);
+}
+
+std::optional<PeerOptions> ParsePeerOptions(const std::vector<std::string>& args,
+                                            std::string& error) {
+  return PeerArgs(args, error).Parse();
+}
+
+}  // namespace kx

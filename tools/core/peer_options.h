@@ -1,0 +1,47 @@
+// kxpeer's command line: which agent it plays, how it answers requests, and
+// what it sends. Parsed here, away from the platform, so that every rule of
+// it is tested natively.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reply_rule.h"
+#include "value_text.h"
+
+namespace kx {
+
+inline constexpr const char* kCenterRegionName = "kx_center_name_";
+
+struct PeerOptions {
+  enum class Mode { kHelp, kListen, kPost, kSend };
+  Mode mode = Mode::kListen;
+  // The agent name to register under; empty for a sender without --as,
+  // which then picks a name of its own.
+  std::string agentName;
+  std::string regionName = kCenterRegionName;
+  ReplyRule reply;
+  // Listening ends after this many received packets, or after this long.
+  std::optional<int64_t> count;
+  std::optional<double> timeoutSeconds;
+  // --post and --send: the addressee's agent name, the command and values.
+  std::string target;
+  int32_t command = 0;
+  std::vector<TypedValue> values;
+};
+
+// Well-known short names: im, launcher and game:<id>; any other text is an
+// agent name as it stands.
+std::string ResolveAgentName(std::string_view name);
+
+// Nothing, with `error` saying what is wrong, for a bad command line.
+std::optional<PeerOptions> ParsePeerOptions(const std::vector<std::string>& args,
+                                            std::string& error);
+
+// The text of --help.
+extern const char* const kPeerUsage;
+
+}  // namespace kx
