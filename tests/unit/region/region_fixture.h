@@ -15,6 +15,13 @@ class RegionFixture {
   RegionFixture() : bytes_(kRegionSize, 0), view_(bytes_.data(), bytes_.size()) {
     InitializeRegion(view_);
   }
+  RegionFixture(const RegionFixture& other)
+      : bytes_(other.bytes_), view_(bytes_.data(), bytes_.size()) {}
+  RegionFixture& operator=(const RegionFixture& other) {
+    bytes_ = other.bytes_;
+    view_ = RegionView(bytes_.data(), bytes_.size());
+    return *this;
+  }
 
   RegionView& view() { return view_; }
   std::vector<uint8_t>& bytes() { return bytes_; }

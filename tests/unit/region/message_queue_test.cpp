@@ -1,0 +1,164 @@
+#include "region/message_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "region/check_region.h"
+#include "region_fixture.h"
+
+namespace kx::test {
+namespace {
+
+// A queue head inside a used block, as in an agent record.
+class QueueFixture : public RegionFixture {
+ public:
+  QueueFixture() : head_(AllocateBlock(view(), kQueueHeadSize)) { InitQueueHead(view(), head_); }
+  RegionOffset head() const { return head_; }
+
+ private:
+  RegionOffset head_;
+};
+
+Packet MakePacket(int32_t command, int32_t value) {
+  Packet p;
+  p.command = command;
+  p.WriteInt32(value);
+  return p;
+}
+
+TEST(EnqueueMessage, FirstNodeLinksBothWaysToTheHead) {
+  QueueFixture q;
+  const RegionOffset node = EnqueueMessage(q.view(), q.head(), 0, MakePacket(7, 5));
+  ASSERT_NE(node, 0);
+  EXPECT_EQ(q.Word(node + kQueuePrev), q.head());
+  EXPECT_EQ(q.Word(node + kQueueNext), q.head());
+  EXPECT_EQ(q.Word(q.head() + kQueuePrev), node);
+  EXPECT_EQ(q.Word(q.head() + kQueueNext), node);
+  EXPECT_EQ(q.Word(node + kQueueLength), 4 + 5);
+  EXPECT_EQ(q.Word(node + kQueueCommand), 7);
+  EXPECT_EQ(q.Word(node + kQueueCheckComplement), -1);
+  EXPECT_EQ(q.bytes()[node + kQueuePayload], 2);
+}
+
+TEST(DequeueMessage, PostsComeOutInEnqueueOrder) {
+  QueueFixture q;
+  for (int32_t i = 1; i <= 3; ++i) {
+    ASSERT_NE(EnqueueMessage(q.view(), q.head(), 0, MakePacket(i, 10 * i)), 0);
+  }
+  for (int32_t i = 1; i <= 3; ++i) {
+    Packet out;
+    out.readPos = 3;
+    const RegionOffset oldest = q.Word(q.head() + kQueueNext);
+    ASSERT_NE(oldest, q.head());
+    EXPECT_EQ(DequeueMessage(q.view(), oldest, &out), oldest);
+    EXPECT_EQ(out.command, i);
+    EXPECT_EQ(out.readPos, 3u);  // the cursor is not the queue's business
+    out.readPos = 0;
+    EXPECT_EQ(out.ReadInt32(), 10 * i);
+  }
+  EXPECT_EQ(q.Word(q.head() + kQueueNext), q.head());
+  EXPECT_TRUE(CheckRegion(q.view()).ok) << CheckRegion(q.view()).violation;
+}
+
+TEST(DequeueMessage, EmptyPacketUsesA32ByteBlock) {
+  QueueFixture q;
+  Packet empty;
+  empty.command = 42;
+  const RegionOffset node = EnqueueMessage(q.view(), q.head(), 0, empty);
+  EXPECT_EQ(q.Word(node + kQueueLength), 4);
+  EXPECT_EQ(q.Word(node - 4), 32 | kInUseBit);
+  Packet out;
+  out.WriteInt32(1);
+  EXPECT_EQ(DequeueMessage(q.view(), node, &out), node);
+  EXPECT_EQ(out.command, 42);
+  EXPECT_TRUE(out.bytes.empty());
+}
+
+TEST(DequeueMessage, LengthBelowFourStaysQueued) {
+  QueueFixture q;
+  const RegionOffset node = EnqueueMessage(q.view(), q.head(), 0, MakePacket(1, 1));
+  q.SetWord(node + kQueueLength, 3);
+  Packet out;
+  EXPECT_EQ(DequeueMessage(q.view(), node, &out), 0);
+  EXPECT_EQ(out.command, kInvalidCommand);
+  EXPECT_EQ(q.Word(q.head() + kQueueNext), node);
+  EXPECT_EQ(DequeueMessage(q.view(), node, nullptr), node);  // discarding needs no length
+  EXPECT_EQ(q.Word(q.head() + kQueueNext), q.head());
+}
+
+struct CheckCase {
+  const char* name;
+  int32_t stored;    // check value of the queued node
+  int32_t expected;  // value the receiver tests for
+  bool passes;
+};
+
+TEST(CheckMessageOffset, MatchesOnlyTheAddresseesCheckValue) {
+  const std::vector<CheckCase> cases = {
+      {"post tested as post", 0, 0, true},
+      {"request tested by its addressee", 112, 112, true},
+      {"post tested as request", 0, 112, false},
+      {"request tested as wake", 112, 0, false},
+      {"request tested by another node", 112, 144, false},
+  };
+  for (const CheckCase& c : cases) {
+    QueueFixture q;
+    const RegionOffset node = EnqueueMessage(q.view(), q.head(), c.stored, MakePacket(1, 1));
+    EXPECT_EQ(CheckMessageOffset(q.view(), node, c.expected), c.passes) << c.name;
+  }
+}
+
+TEST(CheckMessageOffset, RefusesHeadsDequeuedNodesAndOffsetsOutOfRange) {
+  QueueFixture q;
+  const RegionOffset node = EnqueueMessage(q.view(), q.head(), 0, MakePacket(1, 1));
+  ASSERT_EQ(DequeueMessage(q.view(), node, nullptr), node);
+  for (int32_t expected : {0, -1, 1, q.head(), node}) {
+    EXPECT_FALSE(CheckMessageOffset(q.view(), node, expected)) << expected;
+    EXPECT_FALSE(CheckMessageOffset(q.view(), q.head(), expected)) << expected;
+  }
+  for (int64_t offset : {int64_t{0}, int64_t{-8}, kRegionSize - 20, kRegionSize}) {
+    EXPECT_FALSE(CheckMessageOffset(q.view(), offset, 0)) << offset;
+  }
+}
+
+TEST(DiscardNewestMessage, TakesBackOnlyTheNewest) {
+  QueueFixture q;
+  const std::vector<uint8_t> before = q.bytes();
+  DiscardNewestMessage(q.view(), q.head());
+  EXPECT_TRUE(q.bytes() == before);
+  const RegionOffset older = EnqueueMessage(q.view(), q.head(), 0, MakePacket(1, 1));
+  const RegionOffset newer = EnqueueMessage(q.view(), q.head(), 0, MakePacket(2, 2));
+  DiscardNewestMessage(q.view(), q.head());
+  EXPECT_EQ(q.Word(q.head() + kQueueNext), older);
+  EXPECT_EQ(q.Word(q.head() + kQueuePrev), older);
+  EXPECT_EQ(q.Word(older + kQueueNext), q.head());
+  EXPECT_FALSE(CheckMessageOffset(q.view(), newer, 0));
+  EXPECT_TRUE(CheckRegion(q.view()).ok) << CheckRegion(q.view()).violation;
+}
+
+TEST(PurgeQueue, ReleasesEveryNodeBackToTheFreeList) {
+  QueueFixture q;
+  const std::vector<uint8_t> empty = CanonicalImage(q.bytes());
+  Packet big;
+  big.WriteNarrow(std::string(300, 'x'));
+  for (int i = 0; i < 5; ++i) {
+    EnqueueMessage(q.view(), q.head(), i, i % 2 == 0 ? big : MakePacket(i, i));
+  }
+  PurgeQueue(q.view(), q.head());
+  InitQueueHead(q.view(), q.head());
+  EXPECT_TRUE(CanonicalImage(q.bytes()) == empty);
+}
+
+TEST(EnqueueMessage, FullRegionLeavesTheQueueUnchanged) {
+  QueueFixture q;
+  AllocateBlock(q.view(), 8388488 - 32 - 32);  // leaves one 32-byte free block
+  Packet p = MakePacket(1, 1);                 // needs a 40-byte block
+  const std::vector<uint8_t> before = q.bytes();
+  EXPECT_EQ(EnqueueMessage(q.view(), q.head(), 0, p), 0);
+  EXPECT_TRUE(q.bytes() == before);
+}
+
+}  // namespace
+}  // namespace kx::test
