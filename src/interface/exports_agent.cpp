@@ -1,15 +1,107 @@
-#include "interface/boundary.h"
+#include <windows.h>
 
-int32_t AgentConnectByProcessId() { return -1; }
-int32_t AgentConnectByString(const char*) { return -1; }
-int32_t AgentConnectByQuad(uint32_t, uint32_t, uint32_t, uint32_t) { return -1; }
-void AgentDisconnect() {}
-bool AgentIsConnected() { return false; }
-bool AgentPopMessage(Packet*) { return false; }
-const char* AgentGetName() { return ""; }
-bool AgentPostToIm(const Packet*) { return false; }
-bool AgentPostToLauncher(const Packet*) { return false; }
-bool AgentSendToIm(const Packet*, Packet*) { return false; }
-bool AgentSendToLauncher(const Packet*, Packet*) { return false; }
-bool AgentIsImAlive() { return false; }
-bool AgentIsLauncherAlive() { return false; }
+#include <cstdio>
+#include <string>
+
+#include "agent/agent_names.h"
+#include "agent/peer_operations.h"
+#include "interface/boundary.h"
+#include "interface/global_agent.h"
+#include "interface/packet_handle.h"
+
+namespace {
+
+// Room for four unsigned 32-bit numbers in decimal, three underscores and
+// the terminator.
+constexpr size_t kQuadSuffixSize = 4 * 10 + 3 + 1;
+
+}  // namespace
+
+int32_t AgentConnectByProcessId() {
+  return kx::Guarded(int32_t{-1}, [] {
+    kx::CIMAgent& agent = kx::GetGlobalAgent();
+    return agent.Connect(std::to_string(GetCurrentProcessId()));
+  });
+}
+
+int32_t AgentConnectByString(const char* suffix) {
+  return kx::Guarded(int32_t{-1}, [suffix] {
+    kx::CIMAgent& agent = kx::GetGlobalAgent();
+    return suffix == nullptr ? int32_t{-1} : agent.Connect(suffix);
+  });
+}
+
+int32_t AgentConnectByQuad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+  return kx::Guarded(int32_t{-1}, [=] {
+    kx::CIMAgent& agent = kx::GetGlobalAgent();
+    char suffix[kQuadSuffixSize];
+    const int length = std::snprintf(suffix, sizeof(suffix), "%u_%u_%u_%u", a, b, c, d);
+    return agent.Connect(std::string_view(suffix, static_cast<size_t>(length)));
+  });
+}
+
+void AgentDisconnect() {
+  kx::Guarded([] { kx::GetGlobalAgent().Disconnect(); });
+}
+
+bool AgentIsConnected() {
+  return kx::Guarded(false, [] { return kx::GetGlobalAgent().IsConnected(); });
+}
+
+bool AgentPopMessage(Packet* destination) {
+  return kx::Guarded(false, [destination] {
+    kx::CIMAgent& agent = kx::GetGlobalAgent();
+    return destination != nullptr && agent.PopMessage(*destination);
+  });
+}
+
+const char* AgentGetName() {
+  static std::string name;
+  return kx::Guarded(kx::kEmptyText, [] {
+    name = kx::GetGlobalAgent().GetName();
+    return name.c_str();
+  });
+}
+
+namespace {
+
+bool PostTo(const char* peer, const Packet* packet) {
+  return kx::Guarded(false, [peer, packet] {
+    kx::CIMAgent& agent = kx::GetGlobalAgent();
+    return packet != nullptr && kx::PostToPeer(agent, peer, *packet);
+  });
+}
+
+bool SendTo(const char* peer, const Packet* request, Packet* reply) {
+  return kx::Guarded(false, [peer, request, reply] {
+    kx::CIMAgent& agent = kx::GetGlobalAgent();
+    return request != nullptr && reply != nullptr && kx::SendToPeer(agent, peer, *request, *reply);
+  });
+}
+
+bool IsAlive(const char* peer) {
+  return kx::Guarded(false, [peer] { return kx::IsPeerAlive(kx::GetGlobalAgent(), peer); });
+}
+
+}  // namespace
+
+bool AgentPostToIm(const Packet* packet) {
+  return PostTo(kx::kImAgentName, packet);
+}
+bool AgentPostToLauncher(const Packet* packet) {
+  return PostTo(kx::kLauncherAgentName, packet);
+}
+
+bool AgentSendToIm(const Packet* request, Packet* reply) {
+  return SendTo(kx::kImAgentName, request, reply);
+}
+bool AgentSendToLauncher(const Packet* request, Packet* reply) {
+  return SendTo(kx::kLauncherAgentName, request, reply);
+}
+
+bool AgentIsImAlive() {
+  return IsAlive(kx::kImAgentName);
+}
+bool AgentIsLauncherAlive() {
+  return IsAlive(kx::kLauncherAgentName);
+}

@@ -1,0 +1,58 @@
+#include "agent/im_agent.h"
+
+#include <new>
+
+#include "agent/agent_names.h"
+#include "agent/record_window.h"
+#include "channel/core/recursive_shared_lock.h"
+#include "text/text_convert.h"
+
+namespace kx {
+
+CIMAgent::~CIMAgent() {
+  Disconnect();
+}
+
+int32_t CIMAgent::Connect(std::string_view suffix) {
+  std::string name = GameAgentName(suffix);
+  if (name == agentName_ && IsConnected()) {
+    return kOpenRegistered;
+  }
+  Disconnect();
+  try {
+    channel_ = AgentChannel::Open(Utf8ToWide(kCenterName).c_str(), name.c_str(), this);
+  } catch (const std::bad_alloc&) {
+    return kOpenFailed;
+  }
+  const int32_t result = channel_->OpenResult();
+  if (result != kOpenRegistered) {
+    Disconnect();
+    return result;
+  }
+  agentName_ = std::move(name);
+  return kOpenRegistered;
+}
+
+void CIMAgent::Disconnect() {
+  channel_.reset();
+  agentName_.clear();
+  inbox_.Clear();
+}
+
+bool CIMAgent::IsConnected() {
+  if (!channel_) {
+    return false;
+  }
+  uint64_t window = 0;
+  {
+    LockGuard guard(channel_->Lock());
+    window = RecordWindow(channel_->Region(), channel_->SelfNode());
+  }
+  return channel_->Windows().IsWindow(window);
+}
+
+void CIMAgent::OnMessage(const Packet& packet, int64_t, Packet*) {
+  inbox_.Append(packet);
+}
+
+}  // namespace kx

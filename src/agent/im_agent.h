@@ -1,0 +1,49 @@
+// The library's agent: connects the calling process under a game agent name,
+// owns the channel while connected, and keeps every packet that arrives in
+// an inbox until the program takes it.
+//
+// Connect and Disconnect are not guarded: callers serialise them against
+// every other call on the agent. Only the inbox is shared with other threads.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "agent/inbox.h"
+#include "channel/agent_channel.h"
+#include "channel/listener.h"
+
+namespace kx {
+
+class CIMAgent final : public CShareAgentListener {
+ public:
+  CIMAgent() = default;
+  ~CIMAgent() override;
+  CIMAgent(const CIMAgent&) = delete;
+  CIMAgent& operator=(const CIMAgent&) = delete;
+
+  // 0 connected, 1 the name is held by another live agent, -1 failure. The
+  // name already connected with a live window returns 0 and keeps the inbox;
+  // any other name first drops the current connection and its inbox.
+  int32_t Connect(std::string_view suffix);
+  void Disconnect();
+  // Connected and the agent's own window still exists.
+  bool IsConnected();
+  // The full agent name; empty while not connected.
+  const std::string& GetName() const { return agentName_; }
+  // The open channel, or null while not connected.
+  AgentChannel* Channel() const { return channel_.get(); }
+
+  // Appends a copy of every post and request; the reply stays empty.
+  void OnMessage(const Packet& packet, int64_t sender, Packet* reply) override;
+  bool PopMessage(Packet& destination) { return inbox_.Take(destination); }
+
+ private:
+  std::unique_ptr<AgentChannel> channel_;
+  std::string agentName_;
+  Inbox inbox_;
+};
+
+}  // namespace kx

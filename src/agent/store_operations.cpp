@@ -1,0 +1,52 @@
+#include "agent/store_operations.h"
+
+#include "channel/core/recursive_shared_lock.h"
+
+namespace kx {
+
+namespace {
+
+// The channel to use for a key, or null when the operation must not start.
+AgentChannel* ChannelFor(const CIMAgent& agent, const char* key) {
+  return key == nullptr ? nullptr : agent.Channel();
+}
+
+}  // namespace
+
+bool HasSharedValue(CIMAgent& agent, const char* key) {
+  AgentChannel* channel = ChannelFor(agent, key);
+  if (channel == nullptr) {
+    return false;
+  }
+  LockGuard guard(channel->Lock());
+  return StoreExists(channel->Region(), key);
+}
+
+bool RemoveSharedValue(CIMAgent& agent, const char* key) {
+  AgentChannel* channel = ChannelFor(agent, key);
+  if (channel == nullptr) {
+    return false;
+  }
+  LockGuard guard(channel->Lock());
+  return StoreRemove(channel->Region(), key);
+}
+
+bool SetSharedValue(CIMAgent& agent, const char* key, const CellValue& value) {
+  AgentChannel* channel = ChannelFor(agent, key);
+  if (channel == nullptr) {
+    return false;
+  }
+  LockGuard guard(channel->Lock());
+  return StoreSet(channel->Region(), key, value);
+}
+
+std::optional<StoredValue> LookupSharedValue(CIMAgent& agent, const char* key) {
+  AgentChannel* channel = ChannelFor(agent, key);
+  if (channel == nullptr) {
+    return std::nullopt;
+  }
+  LockGuard guard(channel->Lock());
+  return StoreLookup(channel->Region(), key);
+}
+
+}  // namespace kx

@@ -1,0 +1,10 @@
+#include "interface/global_agent.h"
+
+namespace kx {
+
+CIMAgent& GetGlobalAgent() {
+  static CIMAgent agent;
+  return agent;
+}
+
+}  // namespace kx
