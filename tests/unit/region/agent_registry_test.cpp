@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "fake_windows.h"
 #include "region/check_region.h"
 #include "region/message_queue.h"
 #include "region/region_walk.h"
@@ -13,31 +14,6 @@
 
 namespace kx::test {
 namespace {
-
-// Windows that exist while they are in `live`; every call is recorded.
-class FakeWindows : public AgentWindows {
- public:
-  bool IsWindow(uint64_t window) override { return live.count(window) != 0; }
-  void BringToForeground(uint64_t window) override { foreground.push_back(window); }
-  bool PostWake(uint64_t window, RegionOffset node) override {
-    wakes.push_back({window, node});
-    return acceptWakes;
-  }
-  void DestroyAgentWindow(uint64_t window) override {
-    destroyed.push_back(window);
-    live.erase(window);
-  }
-
-  struct WakeCall {
-    uint64_t window;
-    RegionOffset node;
-  };
-  std::set<uint64_t> live;
-  bool acceptWakes = true;
-  std::vector<uint64_t> foreground;
-  std::vector<WakeCall> wakes;
-  std::vector<uint64_t> destroyed;
-};
 
 int QueueDepth(const RegionView& view, RegionOffset head) {
   int depth = 0;

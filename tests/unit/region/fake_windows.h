@@ -1,0 +1,37 @@
+// Window-system stand-in for the registry: a window exists while its handle
+// is in `live`, and every call is recorded.
+#pragma once
+
+#include <set>
+#include <vector>
+
+#include "platform/agent_windows.h"
+
+namespace kx::test {
+
+// Windows that exist while they are in `live`; every call is recorded.
+class FakeWindows : public AgentWindows {
+ public:
+  bool IsWindow(uint64_t window) override { return live.count(window) != 0; }
+  void BringToForeground(uint64_t window) override { foreground.push_back(window); }
+  bool PostWake(uint64_t window, RegionOffset node) override {
+    wakes.push_back({window, node});
+    return acceptWakes;
+  }
+  void DestroyAgentWindow(uint64_t window) override {
+    destroyed.push_back(window);
+    live.erase(window);
+  }
+
+  struct WakeCall {
+    uint64_t window;
+    RegionOffset node;
+  };
+  std::set<uint64_t> live;
+  bool acceptWakes = true;
+  std::vector<uint64_t> foreground;
+  std::vector<WakeCall> wakes;
+  std::vector<uint64_t> destroyed;
+};
+
+}  // namespace kx::test
