@@ -12,7 +12,9 @@ case "$action" in
       wineboot -i
       wineserver -w
     fi
-    wineserver -p
+    # The server outlives this script: it must not hold ctest's output pipe
+    # open, or ctest waits for it to end.
+    wineserver -p </dev/null >/dev/null 2>&1
     ;;
   stop)
     wineserver -k || true
