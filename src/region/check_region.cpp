@@ -135,18 +135,18 @@ class Checker {
   }
 
   bool CheckNode(const TreeNodeInfo& node, const char* tree) {
-    const std::string where = std::string(tree) + " node " + Hex(node.offset);
+    const auto where = [&] { return std::string(tree) + " node " + Hex(node.offset); };
     if (node.parent != node.reachedFrom) {
-      return Fail(where + " has parent " + Hex(node.parent) + ", not " + Hex(node.reachedFrom));
+      return Fail(where() + " has parent " + Hex(node.parent) + ", not " + Hex(node.reachedFrom));
     }
     if (UsedBlockSize(node.offset) < kNameNodeSize + 8) {
-      return Fail(where + " is not a used block of 24 bytes");
+      return Fail(where() + " is not a used block of 24 bytes");
     }
     if (!node.keyReadable || UsedBlockSize(node.name) < static_cast<int64_t>(node.key.size()) + 9) {
-      return Fail(where + " has no key block with its NUL at " + Hex(node.name));
+      return Fail(where() + " has no key block with its NUL at " + Hex(node.name));
     }
     if (havePreviousKey_ && CompareKeys(previousKey_, node.key) >= 0) {
-      return Fail(where + " is out of key order");
+      return Fail(where() + " is out of key order");
     }
     havePreviousKey_ = true;
     previousKey_ = node.key;
@@ -161,23 +161,24 @@ class Checker {
     return true;
   }
 
-  bool CheckQueue(int64_t head, const std::string& where) {
+  bool CheckQueue(int64_t head, const char* queue, std::string_view agent) {
+    const auto where = [&] { return "agent " + std::string(agent) + " " + queue; };
     if (region_.I32(head + kQueueCheck) != 0 || region_.I32(head + kQueueCheckComplement) != 0 ||
         region_.I32(head + kQueueLength) != 0) {
-      return Fail(where + ": head " + Hex(head) + " has non-zero check or length words");
+      return Fail(where() + ": head " + Hex(head) + " has non-zero check or length words");
     }
     int64_t last = head;
     const WalkResult walk =
         WalkQueue(region_, static_cast<RegionOffset>(head), [&](const QueueNodeInfo& n) {
-          const std::string at = where + ": node " + Hex(n.offset);
+          const auto at = [&] { return where() + ": node " + Hex(n.offset); };
           if (n.prev != n.reachedFrom) {
-            return Fail(at + " has prev " + Hex(n.prev) + ", not " + Hex(n.reachedFrom));
+            return Fail(at() + " has prev " + Hex(n.prev) + ", not " + Hex(n.reachedFrom));
           }
           if (n.checkComplement != ~n.check) {
-            return Fail(at + " has a check complement that does not match");
+            return Fail(at() + " has a check complement that does not match");
           }
           if (n.length < 4 || UsedBlockSize(n.offset) < int64_t{n.length} + 28) {
-            return Fail(at + " has length " + Hex(n.length) + " beyond its block");
+            return Fail(at() + " has length " + Hex(n.length) + " beyond its block");
           }
           last = n.offset;
           return true;
@@ -186,25 +187,25 @@ class Checker {
       return false;
     }
     if (walk.status == WalkStatus::kBroken) {
-      return Fail(where + ": the queue breaks at " + Hex(walk.at));
+      return Fail(where() + ": the queue breaks at " + Hex(walk.at));
     }
     if (region_.I32(head + kQueuePrev) != last) {
-      return Fail(where + ": head prev is " + Hex(region_.I32(head + kQueuePrev)) + ", not " +
+      return Fail(where() + ": head prev is " + Hex(region_.I32(head + kQueuePrev)) + ", not " +
                   Hex(last));
     }
     return true;
   }
 
   bool CheckAgentRecord(const TreeNodeInfo& node) {
-    const std::string where = "agent " + std::string(node.key);
+    const auto where = [&] { return "agent " + std::string(node.key); };
     if (node.valueLength != kAgentRecordSize || UsedBlockSize(node.value) < kAgentRecordSize + 8) {
-      return Fail(where + " has no 56-byte record");
+      return Fail(where() + " has no 56-byte record");
     }
     if (region_.U64(node.value + kRecordMagic) != kAgentMagic) {
-      return Fail(where + " has a record without the magic");
+      return Fail(where() + " has a record without the magic");
     }
-    return CheckQueue(node.value + kRecordPostQueue, where + " post queue") &&
-           CheckQueue(node.value + kRecordDirectQueue, where + " direct queue");
+    return CheckQueue(node.value + kRecordPostQueue, "post queue", node.key) &&
+           CheckQueue(node.value + kRecordDirectQueue, "direct queue", node.key);
   }
 
   bool CheckTree(RegionOffset root, const char* tree) {

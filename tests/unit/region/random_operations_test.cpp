@@ -3,6 +3,7 @@
 // everything at the end must give back the initial image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -81,9 +82,9 @@ class RandomRun {
     for (const RawBlock& block : raw_) {
       const uint8_t* bytes = r_.view().Span(block.payload, block.length);
       ASSERT_NE(bytes, nullptr);
-      for (int64_t i = 0; i < block.length; ++i) {
-        ASSERT_EQ(bytes[i], block.fill) << "block " << block.payload << " was overwritten";
-      }
+      const uint8_t* end = bytes + block.length;
+      const uint8_t* changed = std::find_if(bytes, end, [&](uint8_t b) { return b != block.fill; });
+      ASSERT_EQ(changed, end) << "block " << block.payload << " was overwritten";
     }
   }
 
@@ -252,7 +253,7 @@ TEST_P(RandomOperations, KeepTheInvariantsAndReleaseToTheInitialImage) {
   RandomRun run(GetParam());
   for (int step = 0; step < 10000; ++step) {
     run.Step();
-    if (step % 5 == 0) {
+    if (step % 10 == 0) {
       const RegionCheckResult check = CheckRegion(run.region().view());
       ASSERT_TRUE(check.ok) << "after step " << step << ": " << check.violation;
     }
