@@ -1,0 +1,46 @@
+#include "inspect_options.h"
+
+#include <gtest/gtest.h>
+
+namespace kx {
+namespace {
+
+TEST(InspectOptions, DefaultsToTheCenterRegionAsTextWithAFiveSecondWait) {
+  std::string error;
+  const auto options = ParseInspectOptions({}, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_FALSE(options->json);
+  EXPECT_EQ(options->regionName, "kx_center_name_");
+  EXPECT_EQ(options->waitSeconds, 5);
+}
+
+TEST(InspectOptions, TakesJsonRegionAndWait) {
+  std::string error;
+  const auto options = ParseInspectOptions({"--region", "r1", "--json", "--wait", "0.25"}, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_TRUE(options->json);
+  EXPECT_EQ(options->regionName, "r1");
+  EXPECT_EQ(options->waitSeconds, 0.25);
+}
+
+TEST(InspectOptions, BadArgumentsSayWhatIsWrong) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* named;
+  };
+  const Case cases[] = {
+      {{"--region"}, "--region needs a value"},
+      {{"--region", ""}, "--region needs a value"},
+      {{"--wait", "soon"}, "\"soon\""},
+      {{"--wait", "-1"}, "\"-1\""},
+      {{"--jsn"}, "\"--jsn\""},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseInspectOptions(c.args, error)) << c.named;
+    EXPECT_NE(error.find(c.named), std::string::npos) << c.named << " -> " << error;
+  }
+}
+
+}  // namespace
+}  // namespace kx

@@ -1,0 +1,99 @@
+#include "peer_options.h"
+
+#include <gtest/gtest.h>
+
+namespace kx {
+namespace {
+
+std::optional<PeerOptions> Parse(std::vector<std::string> args, std::string& error) {
+  return ParsePeerOptions(args, error);
+}
+
+TEST(PeerOptions, ShortAgentNamesResolveToTheWellKnownNames) {
+  EXPECT_EQ(ResolveAgentName("im"), "kx_im_name_");
+  EXPECT_EQ(ResolveAgentName("launcher"), "kx_vnlauncher_name_");
+  EXPECT_EQ(ResolveAgentName("game:abc"), "kx_vngame_abc_name_");
+  EXPECT_EQ(ResolveAgentName("game:"), "game:");
+  EXPECT_EQ(ResolveAgentName("my_agent"), "my_agent");
+}
+
+TEST(PeerOptions, ListeningTakesItsNameRuleAndLimits) {
+  std::string error;
+  const auto options = Parse({"--as", "im", "--reply", "7 i32:5 str:hi", "--count", "3",
+                              "--timeout", "2.5", "--region", "test_region"},
+                             error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->mode, PeerOptions::Mode::kListen);
+  EXPECT_EQ(options->agentName, "kx_im_name_");
+  EXPECT_EQ(options->reply.kind, ReplyRule::Kind::kFixed);
+  EXPECT_EQ(options->reply.command, 7);
+  EXPECT_EQ(options->reply.values.size(), 2u);
+  EXPECT_EQ(options->count, 3);
+  EXPECT_EQ(options->timeoutSeconds, 2.5);
+  EXPECT_EQ(options->regionName, "test_region");
+}
+
+TEST(PeerOptions, DefaultsAreTheCenterRegionAndTheEmptyReply) {
+  std::string error;
+  const auto options = Parse({"--as", "launcher"}, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->regionName, "kx_center_name_");
+  EXPECT_EQ(options->reply.kind, ReplyRule::Kind::kEmpty);
+  EXPECT_FALSE(options->count);
+  EXPECT_FALSE(options->timeoutSeconds);
+}
+
+TEST(PeerOptions, PostAndSendTakeTheValuesUpToTheNextOption) {
+  std::string error;
+  const auto send =
+      Parse({"--send", "launcher", "0x10", "i32:1", "wstr:\"a b\"", "--as", "game:x"}, error);
+  ASSERT_TRUE(send) << error;
+  EXPECT_EQ(send->mode, PeerOptions::Mode::kSend);
+  EXPECT_EQ(send->target, "kx_vnlauncher_name_");
+  EXPECT_EQ(send->command, 16);
+  ASSERT_EQ(send->values.size(), 2u);
+  EXPECT_EQ(send->values[1].wide, u"a b");
+  EXPECT_EQ(send->agentName, "kx_vngame_x_name_");
+
+  const auto post = Parse({"--post", "im", "5"}, error);
+  ASSERT_TRUE(post) << error;
+  EXPECT_EQ(post->mode, PeerOptions::Mode::kPost);
+  EXPECT_TRUE(post->values.empty());
+  EXPECT_TRUE(post->agentName.empty());
+}
+
+TEST(PeerOptions, BadCommandLinesSayWhatIsWrong) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* named;
+  };
+  const Case cases[] = {
+      {{}, "--as"},
+      {{"--as"}, "--as needs a value"},
+      {{"--as", "im", "--count", "0"}, "\"0\""},
+      {{"--as", "im", "--count", "x"}, "\"x\""},
+      {{"--as", "im", "--timeout", "-1"}, "\"-1\""},
+      {{"--as", "im", "--reply", "7 i32:q"}, "\"i32:q\""},
+      {{"--as", "im", "--bogus"}, "\"--bogus\""},
+      {{"--as", "im", "stray"}, "\"stray\""},
+      {{"--post", "im"}, "--post needs an agent and a command id"},
+      {{"--post", "im", "seven"}, "\"seven\""},
+      {{"--post", "im", "7", "i32:1", "i64:"}, "\"i64:\""},
+      {{"--post", "im", "7", "--send", "im", "8"}, "only one"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(Parse(c.args, error)) << c.named;
+    EXPECT_NE(error.find(c.named), std::string::npos) << c.named << " -> " << error;
+  }
+}
+
+TEST(PeerOptions, HelpWinsOverEverythingElse) {
+  std::string error;
+  const auto options = Parse({"--help", "--bogus"}, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->mode, PeerOptions::Mode::kHelp);
+}
+
+}  // namespace
+}  // namespace kx

@@ -1,0 +1,236 @@
+#include "region_report.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "region/agent_registry.h"
+#include "region/allocator.h"
+#include "region/message_queue.h"
+#include "region/name_tree.h"
+#include "region/shared_store.h"
+#include "report_json.h"
+#include "report_text.h"
+
+namespace kx {
+namespace {
+
+// Windows that exist are the ones the test says exist.
+class FakeWindows : public AgentWindows {
+ public:
+  std::set<uint64_t> live;
+  bool IsWindow(uint64_t window) override { return live.count(window) != 0; }
+  void BringToForeground(uint64_t) override {}
+  bool PostWake(uint64_t, RegionOffset) override { return true; }
+  void DestroyAgentWindow(uint64_t) override {}
+};
+
+int64_t BlockSize(int64_t n) {
+  return (n + 15) & ~int64_t{7};
+}
+
+// A region with two agents (one alive, one whose window is gone), queued
+// messages and one store entry of each kind; it remembers how many bytes in
+// how many blocks it allocated.
+class InspectedRegion : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitializeRegion(view_);
+    im_ = Register("kx_im_name_", 0x10042);
+    windows_.live.insert(0x10042);
+    game_ = Register("kx_vngame_old_name_", 0x20077);
+    Packet post;
+    post.command = 3;
+    post.WriteInt32(1);
+    for (int i = 0; i < 2; ++i) {
+      Enqueue(Record(im_) + kRecordPostQueue, 0, post);
+    }
+    Enqueue(Record(game_) + kRecordDirectQueue, game_, Packet{});
+    Store("score", CellValue::Int32(5));
+    Store("big", CellValue::Int64(-2));
+    Store("title", CellValue::Narrow("hi there", 8));
+    Store("wide", CellValue::Wide(u"\u263a", 1));
+  }
+
+  RegionOffset Register(const char* name, uint64_t window) {
+    RegionOffset node = 0;
+    EXPECT_EQ(RegisterAgent(view_, name, windows_, node), kRegistered);
+    view_.SetU64(Record(node) + kRecordWindow, window);
+    Count(std::strlen(name) + 1);
+    Count(kNameNodeSize);
+    Count(kAgentRecordSize);
+    return node;
+  }
+  void Enqueue(RegionOffset head, int32_t check, const Packet& packet) {
+    ASSERT_NE(EnqueueMessage(view_, head, check, packet), 0);
+    Count(static_cast<int64_t>(packet.bytes.size()) + kQueuePayload);
+  }
+  void Store(const char* key, const CellValue& value) {
+    ASSERT_TRUE(StoreSet(view_, key, value));
+    Count(std::strlen(key) + 1);
+    Count(kNameNodeSize);
+    Count(static_cast<int64_t>(EncodedCellSize(value)));
+  }
+  void Count(int64_t n) {
+    usedBytes_ += BlockSize(n);
+    ++usedBlocks_;
+  }
+  RegionOffset Record(RegionOffset node) { return ResolveAgentRecord(view_, node); }
+  RegionReport Inspect() {
+    return InspectRegion(view_, [this](uint64_t w) { return windows_.IsWindow(w); });
+  }
+  // The block that holds a payload offset.
+  RegionOffset BlockOf(RegionOffset payload) { return payload - kBlockPayload; }
+
+  std::vector<uint8_t> bytes_ = std::vector<uint8_t>(kRegionSize);
+  RegionView view_{bytes_.data(), bytes_.size()};
+  FakeWindows windows_;
+  RegionOffset im_ = 0;
+  RegionOffset game_ = 0;
+  int64_t usedBytes_ = 0;
+  int64_t usedBlocks_ = 0;
+};
+
+TEST_F(InspectedRegion, ListsAgentsInNameOrderWithWindowsLivenessAndQueueDepths) {
+  const RegionReport report = Inspect();
+  ASSERT_EQ(report.agents.size(), 2u);
+  const AgentReport& im = report.agents[0];
+  const AgentReport& game = report.agents[1];
+  EXPECT_EQ(im.name, "kx_im_name_");
+  EXPECT_EQ(im.node, im_);
+  EXPECT_EQ(im.record, Record(im_));
+  EXPECT_EQ(im.window, 0x10042u);
+  EXPECT_TRUE(im.alive);
+  EXPECT_EQ(im.postQueue.depth, 2);
+  EXPECT_EQ(im.directQueue.depth, 0);
+  EXPECT_EQ(game.name, "kx_vngame_old_name_");
+  EXPECT_EQ(game.node, game_);
+  EXPECT_EQ(game.window, 0x20077u);
+  EXPECT_FALSE(game.alive);
+  EXPECT_EQ(game.postQueue.depth, 0);
+  EXPECT_EQ(game.directQueue.depth, 1);
+  EXPECT_TRUE(im.postQueue.intact && game.directQueue.intact);
+  EXPECT_TRUE(report.notes.empty()) << report.notes.front();
+}
+
+TEST_F(InspectedRegion, ListsStoreEntriesInKeyOrderWithTheirTypedValues) {
+  const RegionReport report = Inspect();
+  ASSERT_EQ(report.store.size(), 4u);
+  const char* expected[][2] = {{"big", "i64:-2"},
+                               {"score", "i32:5"},
+                               {"title", "str:\"hi there\""},
+                               {"wide", "wstr:\u263a"}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(report.store[i].key, expected[i][0]);
+    ASSERT_TRUE(report.store[i].value) << expected[i][0];
+    EXPECT_EQ(FormatTypedValue(*report.store[i].value), expected[i][1]);
+  }
+}
+
+TEST_F(InspectedRegion, AllocatorFiguresCountEveryBlockTheContentsTook) {
+  ASSERT_TRUE(StoreRemove(view_, "big"));
+  const RegionReport report = Inspect();
+  // "big" took the first store blocks; its three released blocks merge into
+  // one free block between used ones.
+  const int64_t released = BlockSize(4) + BlockSize(kNameNodeSize) + BlockSize(9);
+  EXPECT_EQ(report.allocator.usedBytes, usedBytes_ - released);
+  EXPECT_EQ(report.allocator.usedBlocks, usedBlocks_ - 3);
+  EXPECT_EQ(report.allocator.freeBytes, kInitialFreeSize - report.allocator.usedBytes);
+  EXPECT_EQ(report.allocator.freeBlocks, 2);
+  EXPECT_EQ(report.allocator.largestFreeBlock, kInitialFreeSize - usedBytes_);
+  EXPECT_TRUE(report.allocator.intact);
+  EXPECT_TRUE(report.check.ok) << report.check.violation;
+}
+
+TEST_F(InspectedRegion, AFooterThatDoesNotMatchIsReportedByTheCheck) {
+  const RegionOffset cell = view_.I32(FindNode(view_, kStoreRoot, "score") + kNodeValue);
+  const RegionOffset block = BlockOf(cell);
+  const int32_t sizeTag = view_.I32(block + kBlockSizeTag);
+  view_.SetI32(block + (sizeTag & kSizeMask), sizeTag + 8);
+  const RegionReport report = Inspect();
+  EXPECT_FALSE(report.check.ok);
+  EXPECT_FALSE(report.check.violation.empty());
+  EXPECT_NE(FormatReportText(report).find("Check: FAILED: " + report.check.violation),
+            std::string::npos);
+}
+
+TEST_F(InspectedRegion, CyclesAndWildLinksEndTheWalksWithNotes) {
+  // The im node's left link points back at the top of the agent tree, a
+  // store node's right link leaves the region, a queue loops on itself
+  // without coming back to its head, and a block's size breaks the tiling.
+  view_.SetI32(im_ + kNodeLeft, view_.I32(kAgentRoot + kNodeLeft));
+  view_.SetI32(FindNode(view_, kStoreRoot, "wide") + kNodeRight, 0x7FFFFFF0);
+  const RegionOffset head = Record(im_) + kRecordPostQueue;
+  const RegionOffset first = view_.I32(head + kQueueNext);
+  view_.SetI32(first + kQueueNext, first);
+  view_.SetI32(BlockOf(Record(game_)) + kBlockSizeTag, 0);
+
+  const RegionReport report = Inspect();
+  ASSERT_EQ(report.agents.size(), 2u);
+  EXPECT_FALSE(report.agents[0].postQueue.intact);
+  EXPECT_EQ(report.store.size(), 4u);
+  EXPECT_FALSE(report.allocator.intact);
+  EXPECT_FALSE(report.check.ok);
+  EXPECT_GE(report.notes.size(), 4u);
+}
+
+TEST_F(InspectedRegion, AnAgentNodeWithoutAValidRecordIsShownAsSuch) {
+  view_.SetU64(Record(game_) + kRecordMagic, 0);
+  const RegionReport report = Inspect();
+  ASSERT_EQ(report.agents.size(), 2u);
+  EXPECT_EQ(report.agents[1].record, 0);
+  EXPECT_NE(FormatReportText(report).find("kx_vngame_old_name_  node " + std::to_string(game_) +
+                                          "  invalid record"),
+            std::string::npos);
+}
+
+TEST_F(InspectedRegion, TextAndJsonCarryTheSameFigures) {
+  const RegionReport report = Inspect();
+  const std::string text = FormatReportText(report);
+  const std::string json = FormatReportJson(report);
+  const std::string im = std::to_string(im_);
+  EXPECT_NE(text.find("kx_im_name_  node " + im + "  window 0x10042  alive  post queue 2"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("window 0x20077  dead"), std::string::npos) << text;
+  EXPECT_NE(text.find("score = i32:5"), std::string::npos) << text;
+  EXPECT_NE(text.find("Check: ok"), std::string::npos) << text;
+  EXPECT_NE(json.find("{\"name\":\"kx_im_name_\",\"node\":" + im + ",\"record\":" +
+                      std::to_string(Record(im_)) + ",\"window\":65602,\"alive\":true," +
+                      "\"postQueue\":{\"depth\":2,\"intact\":true}"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("{\"key\":\"wide\",\"node\":"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"kind\":\"wstr\",\"value\":\"\\u263a\",\"notation\":\"wstr:\u263a\""),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"usedBytes\":" + std::to_string(report.allocator.usedBytes)),
+            std::string::npos);
+  EXPECT_NE(json.find("\"check\":{\"ok\":true,\"violation\":null}"), std::string::npos);
+}
+
+TEST(RegionReportOnGarbage, AnyImageGivesAReportWithoutFaults) {
+  // Patterned garbage, a header whose links point everywhere, and a mapping
+  // too short for the header.
+  std::vector<uint8_t> image(1 << 16);
+  uint32_t seed = 12345;
+  for (uint8_t& b : image) {
+    seed = seed * 1103515245 + 12345;
+    b = static_cast<uint8_t>(seed >> 16);
+  }
+  const std::vector<std::vector<uint8_t>> images = {image, std::vector<uint8_t>(4096, 0xFF),
+                                                    std::vector<uint8_t>(20, 0)};
+  for (std::vector<uint8_t> bytes : images) {
+    RegionView view(bytes.data(), bytes.size());
+    view.SetI32(kAgentRoot, 64);
+    view.SetI32(64 + kNodeLeft, 64);
+    const RegionReport report = InspectRegion(view, [](uint64_t) { return true; });
+    EXPECT_FALSE(report.check.ok);
+    EXPECT_FALSE(FormatReportJson(report).empty());
+  }
+}
+
+}  // namespace
+}  // namespace kx
