@@ -1,0 +1,211 @@
+// kxpeer and kxinspect end to end: real processes on a real region, watched
+// by a test process that holds a channel of its own on the same region.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "channel/agent_channel.h"
+#include "channel/object_names.h"
+#include "region/agent_registry.h"
+#include "region/shared_store.h"
+#include "tool_process.h"
+
+namespace kx::test {
+namespace {
+
+std::wstring Wide(const std::string& text) {
+  return std::wstring(text.begin(), text.end());
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+class ToolsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    region_ =
+        "kx_tools_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    observer_ = AgentChannel::Open(Wide(region_).c_str(), "kx_tools_observer", nullptr);
+    ASSERT_TRUE(observer_->IsOpen());
+  }
+
+  // A kxpeer listening under `agent` on this test's region, ready once it
+  // has said so.
+  std::unique_ptr<ToolProcess> Listen(const std::string& agent, const std::wstring& extra) {
+    auto peer =
+        std::make_unique<ToolProcess>(L"kxpeer", L"--as " + Wide(agent) + L" --region " +
+                                                     Wide(region_) + L" --timeout 30 " + extra);
+    EXPECT_TRUE(peer->Started());
+    EXPECT_NE(peer->ReadLineContaining(" listening as "), "<eof>") << peer->Output();
+    return peer;
+  }
+  int Peer(const std::wstring& arguments, std::string& output) {
+    return RunTool(L"kxpeer", L"--region " + Wide(region_) + L" " + arguments, output);
+  }
+  int Inspect(const std::wstring& arguments, std::string& output) {
+    return RunTool(L"kxinspect", L"--region " + Wide(region_) + L" " + arguments, output);
+  }
+  bool Registered(const char* name) {
+    LockGuard guard(observer_->Lock());
+    return FindAgentNode(observer_->Region(), name) != 0;
+  }
+
+  std::string region_;
+  std::unique_ptr<AgentChannel> observer_;
+};
+
+TEST_F(ToolsTest, APostIsPrintedWithItsSenderCommandAndValues) {
+  auto im = Listen("im", L"--count 1");
+  std::string out;
+  EXPECT_EQ(
+      Peer(L"--as game:poster --post im 3 i32:5 \"str:two words\" wstr:\u00e9 i64:-2 empty", out),
+      0)
+      << out;
+  EXPECT_EQ(im->Finish(), 0);
+  EXPECT_TRUE(Contains(im->Output(), " post from kx_vngame_poster_name_ (node ")) << im->Output();
+  EXPECT_TRUE(
+      Contains(im->Output(), "command 3: i32:5 str:\"two words\" wstr:\xC3\xA9 i64:-2 empty"))
+      << im->Output();
+  EXPECT_FALSE(Registered("kx_im_name_"));
+  EXPECT_FALSE(Registered("kx_vngame_poster_name_"));
+}
+
+TEST_F(ToolsTest, RequestsAreAnsweredByTheReplyRule) {
+  struct Case {
+    const wchar_t* rule;
+    const char* reply;
+  };
+  const Case cases[] = {
+      {L"empty", "reply from kx_vnlauncher_name_ command -559038737\r\n"},
+      {L"echo", "reply from kx_vnlauncher_name_ command 9: i32:1 str:hi\r\n"},
+      {L"\"7 i32:5 str:\\\"a b\\\"\"",
+       "reply from kx_vnlauncher_name_ command 7: i32:5 str:\"a b\"\r\n"},
+  };
+  for (const Case& c : cases) {
+    auto launcher = Listen("launcher", std::wstring(L"--count 1 --reply ") + c.rule);
+    std::string out;
+    EXPECT_EQ(Peer(L"--send launcher 9 i32:1 str:hi", out), 0) << out;
+    EXPECT_TRUE(Contains(out, c.reply)) << out;
+    EXPECT_EQ(launcher->Finish(), 0);
+    EXPECT_TRUE(Contains(launcher->Output(), " request from kxpeer_")) << launcher->Output();
+  }
+}
+
+TEST_F(ToolsTest, ASecondStartUnderALiveNameFailsAndWakesTheFirst) {
+  auto im = Listen("im", L"--count 1");
+  std::string out;
+  EXPECT_EQ(Peer(L"--as im", out), 1);
+  EXPECT_TRUE(Contains(out, "kx_im_name_ is held by a running agent")) << out;
+  EXPECT_EQ(im->Finish(), 0);
+  EXPECT_TRUE(Contains(im->Output(), " wake: ")) << im->Output();
+}
+
+TEST_F(ToolsTest, BadArgumentsAndMissingAgentsGiveTheirExitCodes) {
+  struct Case {
+    const wchar_t* arguments;
+    int code;
+    const char* said;
+  };
+  const Case cases[] = {
+      {L"--post im 3 i32:x", 2, "\"i32:x\""},
+      {L"--as im --reply \"7 wstr:\\\"open\"", 2, "wstr:\"open"},
+      {L"--as", 2, "--as needs a value"},
+      {L"--post nobody 3", 1, "no agent named nobody"},
+      {L"--help", 0, "--reply echo"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(Peer(c.arguments, out), c.code) << out;
+    EXPECT_TRUE(Contains(out, c.said)) << out;
+  }
+}
+
+TEST_F(ToolsTest, InspectShowsAgentsStoreAndFiguresAsTextAndJson) {
+  {
+    LockGuard guard(observer_->Lock());
+    ASSERT_TRUE(StoreSet(observer_->Region(), "answer", CellValue::Int32(42)));
+  }
+  auto launcher = Listen("launcher", L"");
+  std::string json;
+  EXPECT_EQ(Inspect(L"--json", json), 0) << json;
+  EXPECT_TRUE(Contains(json, "{\"name\":\"kx_vnlauncher_name_\",\"node\":")) << json;
+  EXPECT_TRUE(Contains(json, "\"alive\":true,\"postQueue\":{\"depth\":0")) << json;
+  EXPECT_TRUE(Contains(json, "{\"name\":\"kx_tools_observer\"")) << json;
+  EXPECT_TRUE(Contains(json, "\"key\":\"answer\"")) << json;
+  EXPECT_TRUE(Contains(json, "\"kind\":\"i32\",\"value\":42")) << json;
+  EXPECT_TRUE(Contains(json, "\"check\":{\"ok\":true,\"violation\":null}")) << json;
+  EXPECT_TRUE(Contains(json, "\"notes\":[]")) << json;
+  std::string text;
+  EXPECT_EQ(Inspect(L"", text), 0) << text;
+  EXPECT_TRUE(Contains(text, "Agents (2):")) << text;
+  EXPECT_TRUE(Contains(text, "answer = i32:42")) << text;
+  EXPECT_TRUE(Contains(text, "Check: ok")) << text;
+}
+
+TEST_F(ToolsTest, InspectTellsAKilledAgentFromALiveOne) {
+  auto im = Listen("im", L"");
+  im->Kill();
+  auto launcher = Listen("launcher", L"");
+  std::string text;
+  EXPECT_EQ(Inspect(L"", text), 0) << text;
+  const size_t dead = text.find("kx_im_name_");
+  const size_t alive = text.find("kx_vnlauncher_name_");
+  ASSERT_NE(dead, std::string::npos) << text;
+  ASSERT_NE(alive, std::string::npos) << text;
+  EXPECT_TRUE(Contains(text.substr(dead, text.find('\n', dead) - dead), "  dead  ")) << text;
+  EXPECT_TRUE(Contains(text.substr(alive, text.find('\n', alive) - alive), "  alive  ")) << text;
+}
+
+TEST_F(ToolsTest, InspectCopiesWithoutTheMutexWhenItIsNotFreeInTime) {
+  const std::wstring mutexName = FormatObjectName(Wide(region_).c_str(), kMutexSuffix);
+  const HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, mutexName.c_str());
+  ASSERT_NE(mutex, nullptr);
+  // Held by another thread, so that the copy cannot be taken under it.
+  const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  struct Hold {
+    HANDLE mutex;
+    HANDLE release;
+  } hold{mutex, release};
+  HANDLE holder = CreateThread(
+      nullptr, 0,
+      [](void* p) -> DWORD {
+        auto* h = static_cast<Hold*>(p);
+        WaitForSingleObject(h->mutex, INFINITE);
+        WaitForSingleObject(h->release, INFINITE);
+        ReleaseMutex(h->mutex);
+        return 0;
+      },
+      &hold, 0, nullptr);
+  while (WaitForSingleObject(mutex, 0) == WAIT_OBJECT_0) {
+    ReleaseMutex(mutex);
+    Sleep(1);
+  }
+  std::string text;
+  EXPECT_EQ(Inspect(L"--wait 0.2", text), 0) << text;
+  EXPECT_TRUE(Contains(text, "not free within 200 ms; copied without it")) << text;
+  EXPECT_TRUE(Contains(text, "kx_tools_observer")) << text;
+  SetEvent(release);
+  WaitForSingleObject(holder, INFINITE);
+  CloseHandle(holder);
+  CloseHandle(release);
+  CloseHandle(mutex);
+}
+
+TEST_F(ToolsTest, InspectOfARegionThatDoesNotExistSaysNoAgentRuns) {
+  std::string text;
+  EXPECT_EQ(RunTool(L"kxinspect", L"--region kx_tools_nothing_here", text), 0);
+  EXPECT_TRUE(Contains(text, "no agent is running")) << text;
+  std::string json;
+  EXPECT_EQ(RunTool(L"kxinspect", L"--json --region kx_tools_nothing_here", json), 0);
+  EXPECT_TRUE(Contains(json, "{\"running\":false}")) << json;
+  std::string bad;
+  EXPECT_EQ(RunTool(L"kxinspect", L"--wait never", bad), 2);
+  EXPECT_TRUE(Contains(bad, "\"never\"")) << bad;
+}
+
+}  // namespace
+}  // namespace kx::test

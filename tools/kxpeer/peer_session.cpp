@@ -1,0 +1,166 @@
+#include "peer_session.h"
+
+#include <windows.h>
+
+#include <cmath>
+#include <memory>
+
+#include "channel/agent_channel.h"
+#include "channel/post_send.h"
+#include "console_io.h"
+#include "console_quit.h"
+#include "peer_listener.h"
+#include "region/agent_registry.h"
+
+namespace kx {
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+
+// Opens the channel and says why when that fails.
+std::unique_ptr<AgentChannel> OpenAs(const PeerOptions& options, const std::string& name,
+                                     PrintingListener& listener) {
+  auto channel =
+      AgentChannel::Open(WideFromUtf8(options.regionName).c_str(), name.c_str(), &listener);
+  if (channel->OpenResult() == kOpenNameHeld) {
+    PrintErrorLine("kxpeer: the name " + name +
+                   " is held by a running agent (it was brought to the front and woken)");
+    return nullptr;
+  }
+  if (!channel->IsOpen()) {
+    PrintErrorLine("kxpeer: could not register " + name + " on region " + options.regionName);
+    return nullptr;
+  }
+  listener.Attach(*channel);
+  return channel;
+}
+
+// Runs the thread's message loop until a quit (count reached, Ctrl-C) or
+// the time-out; false when the time-out ended it.
+bool RunMessageLoop(std::optional<double> timeoutSeconds) {
+  if (timeoutSeconds) {
+    SetTimer(nullptr, 0, static_cast<UINT>(std::lround(*timeoutSeconds * 1000)), nullptr);
+  }
+  MSG msg{};
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (msg.hwnd == nullptr && msg.message == WM_TIMER) {
+      return false;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return true;
+}
+
+RegionOffset FindTarget(AgentChannel& channel, const std::string& target) {
+  LockGuard guard(channel.Lock());
+  return FindAgentNode(channel.Region(), target.c_str());
+}
+
+// Whether the addressee's post queue is empty (or its record is gone).
+bool PostQueueEmpty(AgentChannel& channel, RegionOffset target) {
+  LockGuard guard(channel.Lock());
+  const RegionView& region = channel.Region();
+  const RegionOffset record = ResolveAgentRecord(region, target);
+  const RegionOffset head = record + kRecordPostQueue;
+  return record == 0 || region.I32(head + kQueueNext) == head;
+}
+
+// A receiver names the sender of a post from the sender's registry node, so
+// the poster stays registered until the post was taken, for a short while.
+void AwaitPostTaken(AgentChannel& channel, RegionOffset target) {
+  constexpr DWORD kMaxWaitMilliseconds = 2000;
+  constexpr DWORD kPollMilliseconds = 10;
+  for (DWORD waited = 0; waited < kMaxWaitMilliseconds && !PostQueueEmpty(channel, target);
+       waited += kPollMilliseconds) {
+    Sleep(kPollMilliseconds);
+  }
+}
+
+Packet BuildPacket(const PeerOptions& options) {
+  Packet packet;
+  packet.command = options.command;
+  for (const TypedValue& value : options.values) {
+    AppendValue(packet, value);
+  }
+  return packet;
+}
+
+std::string Describe(const Packet& packet) {
+  const std::string values =
+      FormatCells(reinterpret_cast<const uint8_t*>(packet.bytes.data()), packet.bytes.size());
+  return "command " + std::to_string(packet.command) + (values.empty() ? "" : ": " + values);
+}
+
+int SendAndPrint(AgentChannel& channel, RegionOffset target, const PeerOptions& options) {
+  Packet reply;
+  switch (Send(channel, target, BuildPacket(options), reply)) {
+    case SendReplied:
+      PrintLine("reply from " + options.target + " " + Describe(reply));
+      return kExitOk;
+    case SendNoAddressee:
+      PrintErrorLine("kxpeer: " + options.target + " has no valid record or window");
+      return kExitFailure;
+    case SendNotQueued:
+      PrintErrorLine("kxpeer: the request could not be queued (region full?)");
+      return kExitFailure;
+    case SendNoReply:
+      PrintErrorLine("kxpeer: " + options.target + " gave no reply");
+      return kExitFailure;
+  }
+  return kExitFailure;
+}
+
+}  // namespace
+
+int Listen(const PeerOptions& options) {
+  PrintingListener listener(options.reply, options.count);
+  std::unique_ptr<AgentChannel> channel = OpenAs(options, options.agentName, listener);
+  if (!channel) {
+    return kExitFailure;
+  }
+  QuitOnConsoleClose();
+  PrintLine(TimeOfDay() + " listening as " + options.agentName + " (node " +
+            std::to_string(channel->SelfNode()) + ") on " + options.regionName);
+  const bool quit = RunMessageLoop(options.timeoutSeconds);
+  channel.reset();
+  ConsoleQuitDone();
+  PrintLine(TimeOfDay() + " stopped after " + std::to_string(listener.Received()) + " packets; " +
+            options.agentName + " unregistered");
+  if (!quit && options.count) {
+    PrintErrorLine("kxpeer: timed out before " + std::to_string(*options.count) + " packets");
+    return kExitFailure;
+  }
+  return kExitOk;
+}
+
+int Transfer(const PeerOptions& options) {
+  const std::string name = options.agentName.empty()
+                               ? "kxpeer_" + std::to_string(GetCurrentProcessId())
+                               : options.agentName;
+  PrintingListener listener(options.reply, std::nullopt);
+  std::unique_ptr<AgentChannel> channel = OpenAs(options, name, listener);
+  if (!channel) {
+    return kExitFailure;
+  }
+  const RegionOffset target = FindTarget(*channel, options.target);
+  if (target == 0) {
+    PrintErrorLine("kxpeer: no agent named " + options.target + " is registered");
+    return kExitFailure;
+  }
+  if (options.mode == PeerOptions::Mode::kSend) {
+    return SendAndPrint(*channel, target, options);
+  }
+  const Packet packet = BuildPacket(options);
+  if (!Post(*channel, target, packet)) {
+    PrintErrorLine("kxpeer: the post to " + options.target + " was not delivered");
+    return kExitFailure;
+  }
+  PrintLine("posted to " + options.target + " " + Describe(packet));
+  AwaitPostTaken(*channel, target);
+  return kExitOk;
+}
+
+}  // namespace kx
