@@ -1,0 +1,118 @@
+#include "region/check_region.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fake_windows.h"
+#include "region/agent_registry.h"
+#include "region/message_queue.h"
+#include "region/name_tree.h"
+#include "region/shared_store.h"
+#include "region_fixture.h"
+
+namespace kx::test {
+namespace {
+
+// An agent with one queued post, three store entries and a free hole.
+struct Sample {
+  RegionFixture r;
+  RegionOffset agent = 0;
+  RegionOffset record = 0;
+  RegionOffset post = 0;
+  RegionOffset hole = 0;
+
+  Sample() {
+    FakeWindows windows;
+    RegisterAgent(r.view(), "agent", windows, agent);
+    record = ResolveAgentRecord(r.view(), agent);
+    Packet p;
+    p.WriteInt32(1);
+    post = EnqueueMessage(r.view(), record + kRecordPostQueue, 0, p);
+    StoreSet(r.view(), "m", CellValue::Int32(1));
+    StoreSet(r.view(), "f", CellValue::Int32(2));
+    StoreSet(r.view(), "t", CellValue::Int32(3));
+    hole = AllocateBlock(r.view(), 40);
+    AllocateBlock(r.view(), 1);
+    FreeBlock(r.view(), hole);
+  }
+  RegionOffset Store(const char* key) { return FindNode(r.view(), kStoreRoot, key); }
+};
+
+TEST(CheckRegion, AcceptsFreshAndPopulatedRegions) {
+  RegionFixture fresh;
+  EXPECT_TRUE(CheckRegion(fresh.view()).ok) << CheckRegion(fresh.view()).violation;
+  Sample s;
+  const RegionCheckResult result = CheckRegion(s.r.view());
+  EXPECT_TRUE(result.ok) << result.violation;
+  EXPECT_TRUE(result.violation.empty());
+}
+
+struct ViolationCase {
+  const char* name;
+  std::function<void(Sample&)> damage;
+  const char* words;  // expected in the report
+};
+
+TEST(CheckRegion, ReportsTheFirstViolationInWords) {
+  const std::vector<ViolationCase> cases = {
+      {"stored regionSize", [](Sample& s) { s.r.SetWord(kRegionSizeField, 0x900000); },
+       "regionSize"},
+      {"footer differs", [](Sample& s) { s.r.SetWord(s.hole - 8 + 48, 40); }, "footer"},
+      {"adjacent free blocks",
+       [](Sample& s) {
+         // Mark the wall after the hole free, with a matching footer.
+         const int64_t wall = s.hole - 8 + 48;
+         s.r.SetWord(wall + 4, 16);
+         s.r.SetWord(wall + 16, 16);
+       },
+       "follows another free block"},
+      {"free block missing from the list",
+       [](Sample& s) { s.r.SetWord(kHeadSentinel + kBlockNextFree, s.r.Word(s.hole + 4)); },
+       "free list"},
+      {"wrong prevFree", [](Sample& s) { s.r.SetWord(s.hole - 8 + kBlockPrevFree, 88); },
+       "prevFree"},
+      {"tiling broken", [](Sample& s) { s.r.SetWord(s.hole - 8 + 4, 4); }, "do not tile"},
+      {"tree out of order",
+       [](Sample& s) {
+         // Swap the key blocks of f and t.
+         const int32_t f = s.r.Word(s.Store("f") + kNodeName);
+         const int32_t t = s.r.Word(s.Store("t") + kNodeName);
+         s.r.SetWord(s.Store("f") + kNodeName, t);
+         s.r.SetWord(s.Store("t") + kNodeName, f);
+       },
+       "key order"},
+      {"wrong parent link",
+       [](Sample& s) { s.r.SetWord(s.Store("t") + kNodeParent, s.Store("f")); }, "parent"},
+      {"tree cycle", [](Sample& s) { s.r.SetWord(s.Store("t") + kNodeLeft, s.Store("m")); },
+       "store"},
+      {"record without magic", [](Sample& s) { s.r.SetWord(s.record, 0); }, "magic"},
+      {"record of another size", [](Sample& s) { s.r.SetWord(s.agent + kNodeValueLength, 48); },
+       "56-byte record"},
+      {"queue prev link", [](Sample& s) { s.r.SetWord(s.post + kQueuePrev, s.post); },
+       "post queue"},
+      {"queue length beyond its block", [](Sample& s) { s.r.SetWord(s.post + kQueueLength, 100); },
+       "length"},
+      {"store node without a cell", [](Sample& s) { s.r.SetWord(s.Store("m") + kNodeValue, 0); },
+       "value block"},
+  };
+  for (const ViolationCase& c : cases) {
+    Sample s;
+    c.damage(s);
+    const RegionCheckResult result = CheckRegion(s.r.view());
+    EXPECT_FALSE(result.ok) << c.name;
+    EXPECT_NE(result.violation.find(c.words), std::string::npos)
+        << c.name << ": " << result.violation;
+  }
+}
+
+TEST(CheckRegion, RefusesAMappingSmallerThanTheRegion) {
+  std::vector<uint8_t> image = InitialImage();
+  RegionView view(image.data(), image.size() - 8);
+  EXPECT_NE(CheckRegion(view).violation.find("smaller than the region"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kx::test
