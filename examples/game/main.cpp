@@ -1,0 +1,162 @@
+// An example game integrating with the IM client and the launcher through
+// kxagent.dll, written only against include/kxagent.h and the import library.
+//
+//   example_game [--name ID]           connect as game ID (default "demo"),
+//                                      talk to the IM client and the launcher,
+//                                      use shared values, disconnect
+//   example_game [--name ID] --hold S  connect and stay, pumping messages,
+//                                      until another start of the same game
+//                                      wakes this one, or S seconds pass
+//
+// Exit codes: 0 done, 1 failure, 2 bad arguments, 3 this game already runs
+// (the running one was woken).
+#include <windows.h>
+
+#include <kxagent.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kHelloCommand = 100;
+constexpr int32_t kLaunchCommand = 200;
+constexpr int32_t kAskCommand = 300;
+
+struct Options {
+  const char* name = "demo";
+  int holdSeconds = 0;
+};
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--name") == 0 && i + 1 < argc) {
+      options.name = argv[++i];
+    } else if (std::strcmp(argv[i], "--hold") == 0 && i + 1 < argc) {
+      options.holdSeconds = std::atoi(argv[++i]);
+    } else {
+      return false;
+    }
+  }
+  return options.holdSeconds >= 0;
+}
+
+// Packets are created and freed by the library; this keeps that paired.
+class ScopedPacket {
+ public:
+  ScopedPacket() : packet_(PacketCreate()) {}
+  ~ScopedPacket() { PacketDestroy(packet_); }
+  ScopedPacket(const ScopedPacket&) = delete;
+  ScopedPacket& operator=(const ScopedPacket&) = delete;
+  Packet* get() const { return packet_; }
+
+ private:
+  Packet* packet_;
+};
+
+void PostToPeers() {
+  ScopedPacket hello;
+  PacketSetCommand(hello.get(), kHelloCommand);
+  PacketWriteInt32(hello.get(), 1);
+  PacketWriteString(hello.get(), "hello from the game");
+  std::printf("post to the IM client: %s\n", AgentPostToIm(hello.get()) ? "delivered" : "failed");
+
+  ScopedPacket launch;
+  PacketSetCommand(launch.get(), kLaunchCommand);
+  PacketWriteWideString(launch.get(), "open the store page");
+  PacketWriteInt64(launch.get(), 9000000000LL);
+  std::printf("post to the launcher: %s\n",
+              AgentPostToLauncher(launch.get()) ? "delivered" : "failed");
+}
+
+void AskTheIm() {
+  ScopedPacket request;
+  ScopedPacket reply;
+  PacketSetCommand(request.get(), kAskCommand);
+  PacketWriteInt32(request.get(), 42);
+  if (!AgentSendToIm(request.get(), reply.get())) {
+    std::printf("request to the IM client: no reply\n");
+    return;
+  }
+  const int32_t number = PacketReadInt32(reply.get());
+  const char* text = PacketReadString(reply.get());
+  std::printf("request to the IM client: reply command %d, number %d, text \"%s\"\n",
+              PacketGetCommand(reply.get()), number, text);
+}
+
+void UseSharedValues(const char* name) {
+  SharedValueSetInt32("game.score", 1234);
+  SharedValueSetInt64("game.playtime_ms", 3600000LL * 5);
+  SharedValueSetString("game.name", name);
+  SharedValueSetWideString("game.title", "Example Game");
+  std::printf("shared values: game.score=%d game.playtime_ms=%lld game.name=%s game.title=%s\n",
+              SharedValueGetInt32("game.score"),
+              static_cast<long long>(SharedValueGetInt64("game.playtime_ms")),
+              SharedValueGetString("game.name"), SharedValueGetWideString("game.title"));
+  std::printf("shared values: game.score read as text is \"%s\" (no conversion)\n",
+              SharedValueGetString("game.score"));
+}
+
+// Dispatches what is waiting and prints every packet that reached the inbox;
+// the number of window messages dispatched.
+int PumpAndDrainInbox() {
+  int dispatched = 0;
+  while (AgentPumpMessage()) {
+    ++dispatched;
+  }
+  ScopedPacket received;
+  while (AgentPopMessage(received.get())) {
+    std::printf("received command %d\n", PacketGetCommand(received.get()));
+  }
+  return dispatched;
+}
+
+// Stays connected until a window message arrives that brought no packet: a
+// wake from a second start of this game.
+void HoldUntilWoken(int seconds) {
+  std::printf("holding for up to %d s; start the game again to wake it\n", seconds);
+  std::fflush(stdout);
+  for (DWORD start = GetTickCount(); GetTickCount() - start < DWORD(seconds) * 1000;) {
+    if (PumpAndDrainInbox() > 0) {
+      std::printf("woken: another start of this game tried to connect\n");
+      return;
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+  }
+  std::printf("not woken within %d s\n", seconds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, options)) {
+    std::fprintf(stderr, "usage: example_game [--name ID] [--hold SECONDS]\n");
+    return 2;
+  }
+  const int32_t connected = AgentConnectByString(options.name);
+  if (connected == 1) {
+    std::printf("connect returned 1: game %s already runs; it was brought to the front and woken\n",
+                options.name);
+    return 3;
+  }
+  if (connected != 0) {
+    std::printf("connect returned %d: could not connect\n", connected);
+    return 1;
+  }
+  std::printf("connected as %s; IM client %s, launcher %s\n", AgentGetName(),
+              AgentIsImAlive() ? "alive" : "absent", AgentIsLauncherAlive() ? "alive" : "absent");
+  std::fflush(stdout);
+  if (options.holdSeconds > 0) {
+    HoldUntilWoken(options.holdSeconds);
+  } else {
+    PostToPeers();
+    AskTheIm();
+    UseSharedValues(options.name);
+    PumpAndDrainInbox();
+  }
+  AgentDisconnect();
+  std::printf("disconnected\n");
+  return 0;
+}
