@@ -113,6 +113,9 @@ void Wake(RegionView& region, RegionOffset record, AgentWindows& windows) {
   Packet wake;
   wake.command = 0;
   wake.WriteWide(std::u16string_view());
+  if (!region.Contains(record, kAgentRecordSize)) {
+    return;
+  }
   const RegionOffset head = record + kRecordDirectQueue;
   const RegionOffset queued = EnqueueMessage(region, head, 0, wake);
   if (queued == 0) {

@@ -136,9 +136,6 @@ class Checker {
 
   bool CheckNode(const TreeNodeInfo& node, const char* tree) {
     const auto where = [&] { return std::string(tree) + " node " + Hex(node.offset); };
-    if (node.parent != node.reachedFrom) {
-      return Fail(where() + " has parent " + Hex(node.parent) + ", not " + Hex(node.reachedFrom));
-    }
     if (UsedBlockSize(node.offset) < kNameNodeSize + 8) {
       return Fail(where() + " is not a used block of 24 bytes");
     }
@@ -154,7 +151,7 @@ class Checker {
   }
 
   bool CheckStoreValue(const TreeNodeInfo& node) {
-    if (node.valueLength <= 0 || UsedBlockSize(node.value) < node.valueLength + 8) {
+    if (node.valueLength <= 0 || UsedBlockSize(node.value) < int64_t{node.valueLength} + 8) {
       return Fail("store node " + Hex(node.offset) + " has no value block of " +
                   Hex(node.valueLength) + " bytes at " + Hex(node.value));
     }
@@ -220,8 +217,8 @@ class Checker {
       return false;
     }
     if (walk.status == WalkStatus::kBroken) {
-      return Fail(std::string(tree) + " tree: a link names no node, or a cycle, at " +
-                  Hex(walk.at));
+      return Fail(std::string(tree) + " tree breaks at " + Hex(walk.at) +
+                  ": a link names no node, a parent link does not lead back, or a cycle");
     }
     return true;
   }

@@ -7,7 +7,20 @@
 
 namespace kx {
 
+namespace {
+
+// Whether a queue link can name a list element (a head or a node): its five
+// head words lie in the mapping, past the region header.
+bool IsQueueElement(const RegionView& region, int64_t element) {
+  return element >= kBlockAreaStart && region.Contains(element, kQueueHeadSize);
+}
+
+}  // namespace
+
 void InitQueueHead(RegionView& region, RegionOffset head) {
+  if (!IsQueueElement(region, head)) {
+    return;
+  }
   region.SetI32(head + kQueueCheck, 0);
   region.SetI32(head + kQueueCheckComplement, 0);
   region.SetI32(head + kQueuePrev, head);
@@ -16,12 +29,6 @@ void InitQueueHead(RegionView& region, RegionOffset head) {
 }
 
 namespace {
-
-// Whether a queue link can name a list element (a head or a node): its five
-// head words lie in the mapping, past the region header.
-bool IsQueueElement(const RegionView& region, int64_t element) {
-  return element >= kBlockAreaStart && region.Contains(element, kQueueHeadSize);
-}
 
 bool HasListNeighbours(const RegionView& region, int64_t element) {
   return IsQueueElement(region, region.I32(element + kQueuePrev)) &&
@@ -104,14 +111,14 @@ RegionOffset DequeueMessage(RegionView& region, RegionOffset node, Packet* packe
 }
 
 void DiscardNewestMessage(RegionView& region, RegionOffset head) {
-  const int32_t newest = region.I32(head + kQueuePrev);
+  const int32_t newest = region.I32(int64_t{head} + kQueuePrev);
   if (newest != head && IsQueueElement(region, newest)) {
     Release(region, newest);
   }
 }
 
 void PurgeQueue(RegionView& region, RegionOffset head) {
-  int64_t cur = region.I32(head + kQueueNext);
+  int64_t cur = region.I32(int64_t{head} + kQueueNext);
   for (int64_t steps = region.MaxWalkSteps(); steps > 0 && cur != head && cur != 0; --steps) {
     if (!IsQueueElement(region, cur)) {
       return;

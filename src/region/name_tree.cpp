@@ -26,13 +26,14 @@ int CompareKeys(std::string_view a, std::string_view b) {
   return static_cast<int8_t>(a[common]) > 0 ? 1 : -1;
 }
 
-bool ReadKey(const RegionView& region, int64_t block, std::string_view& key) {
-  if (block <= 0 || block >= region.MappedSize()) {
+bool ReadKey(const RegionView& region, int64_t block, int64_t maxLength, std::string_view& key) {
+  if (block <= 0 || block >= region.MappedSize() || maxLength < 0) {
     return false;
   }
   const uint8_t* start = region.Base() + block;
-  const auto available = static_cast<size_t>(region.MappedSize() - block);
-  const void* nul = std::memchr(start, 0, available);
+  const int64_t available = region.MappedSize() - block;
+  const auto scan = static_cast<size_t>(available < maxLength + 1 ? available : maxLength + 1);
+  const void* nul = std::memchr(start, 0, scan);
   if (nul == nullptr) {
     return false;
   }
@@ -42,6 +43,33 @@ bool ReadKey(const RegionView& region, int64_t block, std::string_view& key) {
 }
 
 namespace {
+
+// Compares the key with the key block at `block`, reading no more of the
+// block than the key's own length + 1 and nothing outside the mapping.
+// False when the block ends at the mapping before the comparison is decided.
+bool CompareWithKeyBlock(const RegionView& region, std::string_view key, int64_t block,
+                         int& order) {
+  if (block <= 0 || block >= region.MappedSize()) {
+    return false;
+  }
+  const int64_t available = region.MappedSize() - block;
+  const int64_t wanted = static_cast<int64_t>(key.size()) + 1;
+  const auto* stored = reinterpret_cast<const char*>(region.Base() + block);
+  const auto n = static_cast<size_t>(available < wanted ? available : wanted);
+  for (size_t i = 0; i < n; ++i) {
+    const auto mine = static_cast<int8_t>(i < key.size() ? key[i] : 0);
+    const auto theirs = static_cast<int8_t>(stored[i]);
+    if (mine != theirs) {
+      order = mine < theirs ? -1 : 1;
+      return true;
+    }
+    if (mine == 0) {
+      order = 0;
+      return true;
+    }
+  }
+  return false;
+}
 
 struct SearchResult {
   int64_t node = 0;      // the match, or 0
@@ -55,13 +83,12 @@ SearchResult Search(const RegionView& region, RegionOffset root, std::string_vie
   result.parent = root;
   int64_t cur = region.I32(root + kNodeLeft);
   for (int64_t steps = region.MaxWalkSteps(); cur != 0; --steps) {
-    std::string_view nodeKey;
+    int order = 0;
     if (steps == 0 || !IsNodeOffset(region, cur) ||
-        !ReadKey(region, region.I32(cur + kNodeName), nodeKey)) {
+        !CompareWithKeyBlock(region, key, region.I32(cur + kNodeName), order)) {
       result.broken = true;
       return result;
     }
-    const int order = CompareKeys(key, nodeKey);
     if (order == 0) {
       result.node = cur;
       return result;
@@ -163,8 +190,8 @@ void RemoveNode(RegionView& region, RegionOffset node) {
   if (!IsNodeOffset(region, node)) {
     return;
   }
-  const int32_t left = region.I32(node + kNodeLeft);
-  const int32_t right = region.I32(node + kNodeRight);
+  const int64_t left = region.I32(node + kNodeLeft);
+  const int64_t right = region.I32(node + kNodeRight);
   if (left != 0 && right != 0) {
     const int64_t pred = FindPredecessor(region, node);
     if (pred == 0 || !CanReplace(region, node, pred)) {
@@ -179,11 +206,11 @@ void RemoveNode(RegionView& region, RegionOffset node) {
     return;
   }
   FreeBlock(region, region.I32(node + kNodeName));
-  const int32_t child = left != 0 ? left : right;
+  const int64_t child = left != 0 ? left : right;
   if (child != 0) {
     region.SetI32(child + kNodeParent, region.I32(node + kNodeParent));
   }
-  region.SetI32(slot, child);
+  region.SetI32(slot, static_cast<int32_t>(child));
   FreeBlock(region, node);
 }
 
@@ -201,16 +228,16 @@ void ReplaceWithPredecessor(RegionView& region, RegionOffset node, RegionOffset 
     const int32_t predParent = region.I32(predecessor + kNodeParent);
     region.SetI32(ParentSlot(region, predecessor), predLeft);
     if (predLeft != 0) {
-      region.SetI32(predLeft + kNodeParent, predParent);
+      region.SetI32(int64_t{predLeft} + kNodeParent, predParent);
     }
     region.SetI32(predecessor + kNodeLeft, nodeLeft);
-    region.SetI32(nodeLeft + kNodeParent, predecessor);
+    region.SetI32(int64_t{nodeLeft} + kNodeParent, predecessor);
   }
   region.SetI32(nodeSlot, predecessor);
   region.SetI32(predecessor + kNodeParent, nodeParent);
   region.SetI32(predecessor + kNodeRight, nodeRight);
   if (nodeRight != 0) {
-    region.SetI32(nodeRight + kNodeParent, predecessor);
+    region.SetI32(int64_t{nodeRight} + kNodeParent, predecessor);
   }
   FreeBlock(region, node);
 }

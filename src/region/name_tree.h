@@ -14,8 +14,9 @@ namespace kx {
 int CompareKeys(std::string_view a, std::string_view b);
 
 // The key held in a key block: its bytes up to the NUL. False when the block
-// lies outside the mapping or holds no NUL before the mapping ends.
-bool ReadKey(const RegionView& region, int64_t block, std::string_view& key);
+// lies outside the mapping or holds no NUL within maxLength + 1 bytes before
+// the mapping ends.
+bool ReadKey(const RegionView& region, int64_t block, int64_t maxLength, std::string_view& key);
 
 RegionOffset FindNode(const RegionView& region, RegionOffset root, const char* key);
 

@@ -61,7 +61,6 @@ WalkResult WalkBlocks(const RegionView& region, Visit&& visit) {
 
 struct TreeNodeInfo {
   int64_t offset = 0;
-  int64_t reachedFrom = 0;  // the node (or root pseudo-node) whose link led here
   int32_t left = 0;
   int32_t right = 0;
   int32_t parent = 0;  // as stored
@@ -72,44 +71,58 @@ struct TreeNodeInfo {
   std::string_view key;  // into the region; empty when not readable
 };
 
+// Bytes that reading a key at `block` with `budget` left may scan.
+inline int64_t KeyScanCost(const RegionView& region, int64_t block, int64_t budget) {
+  if (block <= 0 || block >= region.MappedSize()) {
+    return 0;
+  }
+  const int64_t available = region.MappedSize() - block;
+  return available < budget + 1 ? available : budget + 1;
+}
+
 // Visits the nodes of the tree under `root` in key order (in-order). Breaks
-// at a link that names no node and after MaxWalkSteps nodes (a cycle).
+// at a link that names no node, at a node whose parent link does not name the
+// node it was reached from, at a node that links one child from both sides,
+// and after MaxWalkSteps nodes. Together these visit no node twice. The keys
+// of a valid tree lie in distinct blocks, so all of them together are shorter
+// than the mapping; key reading stops once that much has been scanned, and
+// the keys after that are reported unreadable.
 template <typename Visit>
 WalkResult WalkTree(const RegionView& region, RegionOffset root, Visit&& visit) {
-  struct Pending {
-    int64_t node;
-    int64_t from;
-  };
-  std::vector<Pending> stack;
-  int64_t cur = region.I32(root + kNodeLeft);
+  std::vector<int64_t> stack;
+  int64_t cur = region.I32(int64_t{root} + kNodeLeft);
   int64_t from = root;
   int64_t steps = region.MaxWalkSteps();
+  int64_t keyBudget = region.MappedSize();
   while (cur != 0 || !stack.empty()) {
     while (cur != 0) {
-      if (--steps < 0 || !IsNodeOffset(region, cur)) {
+      if (--steps < 0 || !IsNodeOffset(region, cur) || region.I32(cur + kNodeParent) != from ||
+          (region.I32(cur + kNodeLeft) != 0 &&
+           region.I32(cur + kNodeLeft) == region.I32(cur + kNodeRight))) {
         return {WalkStatus::kBroken, cur};
       }
-      stack.push_back({cur, from});
+      stack.push_back(cur);
       from = cur;
       cur = region.I32(cur + kNodeLeft);
     }
-    const Pending top = stack.back();
+    const int64_t top = stack.back();
     stack.pop_back();
     TreeNodeInfo info;
-    info.offset = top.node;
-    info.reachedFrom = top.from;
-    info.left = region.I32(top.node + kNodeLeft);
-    info.right = region.I32(top.node + kNodeRight);
-    info.parent = region.I32(top.node + kNodeParent);
-    info.name = region.I32(top.node + kNodeName);
-    info.value = region.I32(top.node + kNodeValue);
-    info.valueLength = region.I32(top.node + kNodeValueLength);
-    info.keyReadable = ReadKey(region, info.name, info.key);
+    info.offset = top;
+    info.left = region.I32(top + kNodeLeft);
+    info.right = region.I32(top + kNodeRight);
+    info.parent = region.I32(top + kNodeParent);
+    info.name = region.I32(top + kNodeName);
+    info.value = region.I32(top + kNodeValue);
+    info.valueLength = region.I32(top + kNodeValueLength);
+    info.keyReadable = ReadKey(region, info.name, keyBudget, info.key);
+    keyBudget -= info.keyReadable ? static_cast<int64_t>(info.key.size()) + 1
+                                  : KeyScanCost(region, info.name, keyBudget);
     if (!visit(info)) {
-      return {WalkStatus::kStopped, top.node};
+      return {WalkStatus::kStopped, top};
     }
     cur = info.right;
-    from = top.node;
+    from = top;
   }
   return {};
 }
@@ -131,7 +144,7 @@ struct QueueNodeInfo {
 template <typename Visit>
 WalkResult WalkQueue(const RegionView& region, RegionOffset head, Visit&& visit) {
   int64_t from = head;
-  int64_t cur = region.I32(head + kQueueNext);
+  int64_t cur = region.I32(int64_t{head} + kQueueNext);
   for (int64_t steps = region.MaxWalkSteps(); cur != head; --steps) {
     if (steps == 0 || cur < kBlockAreaStart || !region.Contains(cur, kQueuePayload)) {
       return {WalkStatus::kBroken, cur};

@@ -216,6 +216,32 @@ TEST(CorruptRegion, EveryOperationEndsInsideTheBuffer) {
   }
 }
 
+// Offsets handed over by other processes can be any 32-bit value; adding a
+// field offset to one must not overflow (UBSan checks) nor touch anything.
+TEST(CorruptRegion, OffsetsAtTheEdgesOfThe32BitRangeTouchNothing) {
+  Populated p;
+  const std::vector<uint8_t> before = p.r.bytes();
+  RegionView& view = p.r.view();
+  Packet packet;
+  for (RegionOffset bad : {INT32_MAX, INT32_MAX - 7, INT32_MIN, -1, 1, 7}) {
+    SCOPED_TRACE(bad);
+    FreeBlock(view, bad);
+    RemoveNode(view, bad);
+    ReplaceWithPredecessor(view, bad, bad);
+    InitQueueHead(view, bad);
+    EXPECT_EQ(EnqueueMessage(view, bad, 0, packet), 0);
+    EXPECT_EQ(DequeueMessage(view, bad, &packet), 0);
+    EXPECT_EQ(DequeueMessage(view, bad, nullptr), 0);
+    DiscardNewestMessage(view, bad);
+    PurgeQueue(view, bad);
+    EXPECT_FALSE(CheckMessageOffset(view, bad, 0));
+    EXPECT_EQ(ResolveAgentRecord(view, bad), 0);
+    UnregisterAgent(view, bad, p.windows);
+    Wake(view, bad, p.windows);
+  }
+  EXPECT_TRUE(p.r.bytes() == before);
+}
+
 TEST(CorruptRegion, TinyMappingsAreHandled) {
   for (size_t size : {0, 1, 15, 64, 100, 4096}) {
     std::vector<uint8_t> image = InitialImage();
