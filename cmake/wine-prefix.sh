@@ -15,6 +15,9 @@ case "$action" in
     # The server outlives this script: it must not hold ctest's output pipe
     # open, or ctest waits for it to end.
     wineserver -p </dev/null >/dev/null 2>&1
+    # Likewise the prefix's services, which the first Wine program of a run
+    # would otherwise start with that test's output as their stderr.
+    wineboot </dev/null >/dev/null 2>&1
     ;;
   stop)
     wineserver -k || true

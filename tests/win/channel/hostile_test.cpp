@@ -1,0 +1,196 @@
+// Window messages and results that no well-behaved agent sends: each is
+// tested before use, leaves the region valid and never stops the receiver.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "channel/agent_messages.h"
+#include "channel/post_send.h"
+#include "channel/window_handle.h"
+#include "peer_fixture.h"
+#include "peer_protocol.h"
+#include "region/agent_registry.h"
+#include "region/message_queue.h"
+
+namespace kx::test {
+namespace {
+
+class HostileMessageTest : public PeerFixture {
+ protected:
+  RegionOffset QueueInPeer(int32_t check, const Packet& packet) {
+    return QueueFor(*channel_, peerNode_, kRecordDirectQueue, check, packet);
+  }
+  bool StillQueued(RegionOffset node, int32_t check) {
+    return HoldsMessage(*channel_, node, check);
+  }
+  void DiscardFromPeer(RegionOffset node) {
+    LockGuard guard(channel_->Lock());
+    DequeueMessage(channel_->Region(), node, nullptr);
+  }
+  // A post answered by a line shows that the peer has dispatched everything
+  // posted before it.
+  void ExpectPeerAnswersAPost() {
+    const Packet ping = PacketWithInt32(77, 1);
+    ASSERT_TRUE(Post(*channel_, peerNode_, ping));
+    EXPECT_EQ(peer::MessageLine(ping, channel_->SelfNode(), false), peer_->ReadLine());
+  }
+  LRESULT SendRaw(WPARAM wParam, LPARAM lParam) {
+    return SendMessageW(peerWindow_, WM_AGENT_SEND, wParam, lParam);
+  }
+};
+
+Packet WakePacket() {
+  Packet wake;
+  wake.command = 0;
+  wake.WriteWide(u"");
+  return wake;
+}
+
+TEST_F(HostileMessageTest, RequestsThatFailTheReceiversTestAreIgnored) {
+  ASSERT_TRUE(StartPeer(L"--reply 7 1"));
+  const LPARAM sender = channel_->SelfNode();
+  EXPECT_EQ(0, SendRaw(0, sender));
+  EXPECT_EQ(0, SendRaw(static_cast<WPARAM>(-1), sender));
+  EXPECT_EQ(0, SendRaw(static_cast<WPARAM>(kRegionSize - 20), sender));
+  EXPECT_EQ(0, SendRaw(static_cast<WPARAM>(peerNode_), sender));
+
+  // Nodes whose check is not the peer's own node stay where they are.
+  for (int32_t wrongCheck : {0, channel_->SelfNode(), peerNode_ + 8, ~peerNode_}) {
+    SCOPED_TRACE(wrongCheck);
+    const RegionOffset node = QueueInPeer(wrongCheck, PacketWithInt32(1, 2));
+    ASSERT_NE(0, node);
+    EXPECT_EQ(0, SendRaw(static_cast<WPARAM>(node), sender));
+    EXPECT_TRUE(StillQueued(node, wrongCheck));
+    DiscardFromPeer(node);
+  }
+  EXPECT_EQ("", RegionViolation(*channel_));
+  ExpectPeerAnswersAPost();
+  QuitPeer();
+}
+
+TEST_F(HostileMessageTest, RequestFromAnUnresolvableSenderRunsTheListenerButQueuesNoReply) {
+  ASSERT_TRUE(StartPeer(L"--reply 7 1"));
+  for (LPARAM sender : {LPARAM{0}, LPARAM{-1}, LPARAM{-64}, LPARAM{INT_MIN}, LPARAM{40}}) {
+    SCOPED_TRACE(sender);
+    const Packet request = PacketWithInt32(12, 3);
+    const RegionOffset node = QueueInPeer(peerNode_, request);
+    ASSERT_NE(0, node);
+    EXPECT_EQ(0, SendRaw(static_cast<WPARAM>(node), sender));
+    EXPECT_EQ(peer::MessageLine(request, sender, true), peer_->ReadLine());
+    EXPECT_FALSE(StillQueued(node, peerNode_));
+    EXPECT_TRUE(QueueIsEmpty(*channel_, peerNode_, kRecordDirectQueue));
+    EXPECT_TRUE(QueueIsEmpty(*channel_, channel_->SelfNode(), kRecordDirectQueue));
+  }
+  EXPECT_EQ("", RegionViolation(*channel_));
+  QuitPeer();
+}
+
+TEST_F(HostileMessageTest, WakesAreTakenOnlyWithACheckOfZeroAndAWideTextFirst) {
+  ASSERT_TRUE(StartPeer());
+  const RegionOffset checked = QueueInPeer(5, WakePacket());
+  ASSERT_NE(0, checked);
+  ASSERT_TRUE(PostMessageW(peerWindow_, WM_AGENT_WAKE, static_cast<WPARAM>(checked), 0));
+  Packet notText = PacketWithInt32(0, 4);
+  const RegionOffset wrongContent = QueueInPeer(0, notText);
+  ASSERT_TRUE(PostMessageW(peerWindow_, WM_AGENT_WAKE, static_cast<WPARAM>(wrongContent), 0));
+  ASSERT_TRUE(PostMessageW(peerWindow_, WM_AGENT_WAKE, 0, 0));
+  ASSERT_TRUE(PostMessageW(peerWindow_, WM_AGENT_WAKE, static_cast<WPARAM>(-4), 0));
+  // None of these reaches OnWake: the next line is the post's.
+  ExpectPeerAnswersAPost();
+  EXPECT_TRUE(StillQueued(checked, 5));
+  EXPECT_FALSE(StillQueued(wrongContent, 0));
+  DiscardFromPeer(checked);
+
+  const RegionOffset wake = QueueInPeer(0, WakePacket());
+  ASSERT_TRUE(PostMessageW(peerWindow_, WM_AGENT_WAKE, static_cast<WPARAM>(wake), 0));
+  EXPECT_EQ("wake text=[]", peer_->ReadLine());
+  EXPECT_TRUE(QueueIsEmpty(*channel_, peerNode_, kRecordDirectQueue));
+  EXPECT_EQ("", RegionViolation(*channel_));
+  QuitPeer();
+}
+
+// A window of this thread that answers WM_AGENT_SEND with a chosen result.
+LRESULT g_sendResult = 0;
+
+LRESULT CALLBACK FixedResultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_AGENT_SEND) {
+    return g_sendResult;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class HostileResultTest : public PeerFixture {
+ protected:
+  void SetUp() override {
+    PeerFixture::SetUp();
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = FixedResultProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"kxct.fixed_result";
+    RegisterClassExW(&windowClass);
+    window_ = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                              nullptr, windowClass.hInstance, nullptr);
+    ASSERT_NE(nullptr, window_);
+    // An agent record whose window is the one above.
+    LockGuard guard(channel_->Lock());
+    ASSERT_EQ(kRegistered,
+              RegisterAgent(channel_->Region(), "fixed", channel_->Windows(), fakeNode_));
+    const RegionOffset record = ResolveAgentRecord(channel_->Region(), fakeNode_);
+    channel_->Region().SetU64(int64_t{record} + kRecordWindow, FromWindowHandle(window_));
+  }
+  void TearDown() override {
+    {
+      LockGuard guard(channel_->Lock());
+      UnregisterAgent(channel_->Region(), fakeNode_, channel_->Windows());
+    }
+    PeerFixture::TearDown();
+  }
+  RegionOffset QueueInOwn(int32_t check, const Packet& packet) {
+    return QueueFor(*channel_, channel_->SelfNode(), kRecordDirectQueue, check, packet);
+  }
+
+  HWND window_ = nullptr;
+  RegionOffset fakeNode_ = 0;
+};
+
+TEST_F(HostileResultTest, ResultsThatNameNoReplyToTheSenderGiveNoReply) {
+  const RegionOffset foreign = QueueInOwn(channel_->SelfNode() + 8, PacketWithInt32(6, 6));
+  ASSERT_NE(0, foreign);
+  const LRESULT results[] = {
+      0,
+      -1,
+      -24,
+      LRESULT{INT_MIN},
+      LRESULT{kRegionSize - 20},
+      LRESULT{kRegionSize - 19},
+      LRESULT{kRegionSize},
+      LRESULT{INT_MAX},
+      LRESULT{kAgentRoot},
+      LRESULT{foreign},
+      LRESULT{channel_->SelfNode()},
+  };
+  for (LRESULT result : results) {
+    SCOPED_TRACE(result);
+    g_sendResult = result;
+    Packet reply = PacketWithInt32(42, 42);
+    EXPECT_EQ(SendNoReply, Send(*channel_, fakeNode_, PacketWithInt32(1, 1), reply));
+    EXPECT_EQ(42, reply.command);
+    EXPECT_EQ(PacketWithInt32(42, 42).bytes, reply.bytes);
+    EXPECT_EQ(0, channel_->Lock().LockCount());
+  }
+  EXPECT_TRUE(HoldsMessage(*channel_, foreign, channel_->SelfNode() + 8));
+  EXPECT_EQ("", RegionViolation(*channel_));
+
+  // The same path takes a node that really is a reply to this agent, so the
+  // refusals above are the test's doing.
+  g_sendResult = QueueInOwn(channel_->SelfNode(), PacketWithInt32(9, 9));
+  Packet reply;
+  EXPECT_EQ(SendReplied, Send(*channel_, fakeNode_, PacketWithInt32(1, 1), reply));
+  EXPECT_EQ(PacketWithInt32(9, 9).bytes, reply.bytes);
+}
+
+}  // namespace
+}  // namespace kx::test

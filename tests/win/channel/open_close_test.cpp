@@ -1,0 +1,142 @@
+// Opening and closing channels: the region image, the agent window, the
+// failure paths and a name held by a live agent in another process.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "channel/agent_channel.h"
+#include "channel/window_handle.h"
+#include "channel_test_support.h"
+#include "peer_process.h"
+#include "peer_protocol.h"
+#include "region/agent_registry.h"
+
+namespace kx::test {
+namespace {
+
+bool MutexExists(const std::wstring& region) {
+  HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, (region + L"::mtx").c_str());
+  if (mutex != nullptr) {
+    CloseHandle(mutex);
+  }
+  return mutex != nullptr;
+}
+
+bool MappingExists(const std::wstring& region) {
+  HANDLE mapping = OpenFileMappingW(FILE_MAP_READ, FALSE, (region + L"::shm").c_str());
+  if (mapping != nullptr) {
+    CloseHandle(mapping);
+  }
+  return mapping != nullptr;
+}
+
+std::wstring ClassNameOf(HWND window) {
+  wchar_t name[128] = {};
+  const int length = GetClassNameW(window, name, 128);
+  return std::wstring(name, length);
+}
+
+TEST(ChannelOpen, RegistersTheAgentWithAMessageOnlyWindowAndCloseUndoesIt) {
+  const std::wstring region = TestRegionName();
+  RecordingListener listener;
+  auto channel = AgentChannel::Open(region.c_str(), "first", &listener);
+  ASSERT_EQ(kOpenRegistered, channel->OpenResult());
+  EXPECT_EQ("", RegionViolation(*channel));
+  EXPECT_EQ(kRegionSize, channel->Region().MappedSize());
+  EXPECT_EQ(kRegionSize, channel->Region().StoredRegionSize());
+  EXPECT_EQ(&listener, channel->Listener());
+
+  // A second channel in the same process finds the region already there and
+  // registers without a window.
+  auto quiet = AgentChannel::Open(region.c_str(), "quiet", nullptr);
+  ASSERT_EQ(kOpenRegistered, quiet->OpenResult());
+  EXPECT_EQ(0u, quiet->Window());
+  EXPECT_EQ(nullptr, quiet->Listener());
+
+  HWND window = ToWindowHandle(channel->Window());
+  {
+    LockGuard guard(quiet->Lock());
+    RegionView& view = quiet->Region();
+    EXPECT_EQ(channel->SelfNode(), FindAgentNode(view, "first"));
+    EXPECT_EQ(quiet->SelfNode(), FindAgentNode(view, "quiet"));
+    const RegionOffset record = ResolveAgentRecord(view, channel->SelfNode());
+    ASSERT_NE(0, record);
+    EXPECT_EQ(channel->Window(), view.U64(int64_t{record} + kRecordWindow));
+    const RegionOffset quietRecord = ResolveAgentRecord(view, quiet->SelfNode());
+    ASSERT_NE(0, quietRecord);
+    EXPECT_EQ(0u, view.U64(int64_t{quietRecord} + kRecordWindow));
+  }
+  ASSERT_TRUE(IsWindow(window));
+  EXPECT_EQ(region + L"::cls", ClassNameOf(window));
+  EXPECT_EQ(reinterpret_cast<LONG_PTR>(channel.get()), GetWindowLongPtrW(window, GWLP_USERDATA));
+  // A message-only window has no desktop ancestor.
+  EXPECT_NE(GetDesktopWindow(), GetAncestor(window, GA_PARENT));
+
+  channel.reset();
+  EXPECT_FALSE(IsWindow(window));
+  {
+    LockGuard guard(quiet->Lock());
+    EXPECT_EQ(0, FindAgentNode(quiet->Region(), "first"));
+  }
+  EXPECT_EQ("", RegionViolation(*quiet));
+
+  // Opening the same name again after the close makes a new window.
+  auto again = AgentChannel::Open(region.c_str(), "first", &listener);
+  EXPECT_EQ(kOpenRegistered, again->OpenResult());
+  EXPECT_TRUE(IsWindow(ToWindowHandle(again->Window())));
+}
+
+TEST(ChannelOpen, NullNamesFailWithoutCreatingAnything) {
+  const std::wstring region = TestRegionName();
+  auto noAgent = AgentChannel::Open(region.c_str(), nullptr, nullptr);
+  EXPECT_EQ(kOpenFailed, noAgent->OpenResult());
+  EXPECT_FALSE(noAgent->HoldsHandles());
+  auto noRegion = AgentChannel::Open(nullptr, "agent", nullptr);
+  EXPECT_EQ(kOpenFailed, noRegion->OpenResult());
+  EXPECT_FALSE(noRegion->HoldsHandles());
+  EXPECT_FALSE(MutexExists(region));
+  EXPECT_FALSE(MappingExists(region));
+}
+
+TEST(ChannelOpen, LiveNameInAnotherProcessGivesOneAndWakesItsHolder) {
+  const std::wstring region = TestRegionName();
+  PeerProcess peer(L"listen " + region + L" holder");
+  ASSERT_TRUE(peer.Started());
+  const std::string ready = peer.ReadLine();
+  ASSERT_EQ("0", Field(ready, "result")) << ready;
+
+  auto second = AgentChannel::Open(region.c_str(), "holder", nullptr);
+  EXPECT_EQ(kOpenNameHeld, second->OpenResult());
+  EXPECT_FALSE(second->HoldsHandles());
+  EXPECT_EQ(0, second->SelfNode());
+  EXPECT_EQ("wake text=[]", peer.ReadLine());
+
+  // The holder's direct queue is empty again and the region intact.
+  auto observer = AgentChannel::Open(region.c_str(), "observer", nullptr);
+  ASSERT_EQ(kOpenRegistered, observer->OpenResult());
+  const auto holder = static_cast<RegionOffset>(std::stol(Field(ready, "node")));
+  EXPECT_TRUE(QueueIsEmpty(*observer, holder, kRecordDirectQueue));
+  EXPECT_EQ("", RegionViolation(*observer));
+
+  PostMessageW(ToWindowHandle(std::stoull(Field(ready, "window"))), peer::kQuitMessage, 0, 0);
+  EXPECT_EQ("bye", peer.ReadLine());
+  EXPECT_EQ(0, peer.WaitForExit());
+}
+
+TEST(ChannelOpen, GivesUpAfterTenSecondsWhileAnotherProcessHoldsTheMutex) {
+  const std::wstring region = TestRegionName();
+  PeerProcess holder(L"hold-mutex " + region + L" 20000");
+  ASSERT_TRUE(holder.Started());
+  ASSERT_EQ("held", holder.ReadLine());
+  const ULONGLONG start = GetTickCount64();
+  auto channel = AgentChannel::Open(region.c_str(), "late", nullptr);
+  const ULONGLONG waited = GetTickCount64() - start;
+  EXPECT_EQ(kOpenFailed, channel->OpenResult());
+  EXPECT_FALSE(channel->HoldsHandles());
+  EXPECT_GE(waited, 9000u);
+  EXPECT_FALSE(MappingExists(region));
+  holder.Kill();
+}
+
+}  // namespace
+}  // namespace kx::test
