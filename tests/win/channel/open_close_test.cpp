@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "channel/agent_channel.h"
+#include "channel/agent_messages.h"
 #include "channel/window_handle.h"
 #include "channel_test_support.h"
 #include "peer_process.h"
@@ -136,6 +140,47 @@ TEST(ChannelOpen, GivesUpAfterTenSecondsWhileAnotherProcessHoldsTheMutex) {
   EXPECT_GE(waited, 9000u);
   EXPECT_FALSE(MappingExists(region));
   holder.Kill();
+}
+
+TEST(ChannelWindow, PassesHigherMessagesToTheListenerAndLowerOnesToTheDefault) {
+  const std::wstring region = TestRegionName();
+  RecordingListener listener;
+  auto channel = AgentChannel::Open(region.c_str(), "windowed", &listener);
+  ASSERT_EQ(kOpenRegistered, channel->OpenResult());
+  HWND window = ToWindowHandle(channel->Window());
+  EXPECT_EQ(0, SendMessageW(window, 1050, 7, -3));
+  EXPECT_EQ(0, SendMessageW(window, kFirstListenerMessage, 1, 2));
+  EXPECT_EQ(0, SendMessageW(window, 1043, 5, 6));
+  const std::vector<std::vector<int64_t>> expected = {{1050, 7, -3}, {kFirstListenerMessage, 1, 2}};
+  EXPECT_EQ(expected, listener.windowMessages);
+}
+
+TEST(ChannelWindow, CloseOnAnotherThreadDetachesTheWindowAndPostsItWmClose) {
+  const std::wstring region = TestRegionName();
+  RecordingListener listener;
+  auto channel = AgentChannel::Open(region.c_str(), "closing", &listener);
+  ASSERT_EQ(kOpenRegistered, channel->OpenResult());
+  auto observer = AgentChannel::Open(region.c_str(), "observer", nullptr);
+  HWND window = ToWindowHandle(channel->Window());
+
+  std::thread closer([&] { channel.reset(); });
+  closer.join();
+  {
+    LockGuard guard(observer->Lock());
+    EXPECT_EQ(0, FindAgentNode(observer->Region(), "closing"));
+  }
+  // Detached but not yet destroyed: an agent message gets the default.
+  ASSERT_TRUE(IsWindow(window));
+  EXPECT_EQ(0, GetWindowLongPtrW(window, GWLP_USERDATA));
+  EXPECT_EQ(0, SendMessageW(window, WM_AGENT_SEND, 100, 200));
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(window); }));
+  EXPECT_TRUE(listener.messages.empty());
+
+  // The class that the posted close left registered is used again.
+  auto again = AgentChannel::Open(region.c_str(), "closing", &listener);
+  EXPECT_EQ(kOpenRegistered, again->OpenResult());
+  EXPECT_TRUE(IsWindow(ToWindowHandle(again->Window())));
+  EXPECT_EQ("", RegionViolation(*observer));
 }
 
 }  // namespace
