@@ -13,8 +13,13 @@ case "$action" in
       wineserver -w
     fi
     # The server outlives this script: it must not hold ctest's output pipe
-    # open, or ctest waits for it to end.
-    wineserver -p </dev/null >/dev/null 2>&1
+    # open, or ctest waits for it to end. A server left over from an
+    # interrupted run refuses a second one, so that one is ended first.
+    if ! wineserver -p </dev/null >/dev/null 2>&1; then
+      wineserver -k || true
+      wineserver -w
+      wineserver -p </dev/null >/dev/null 2>&1
+    fi
     # Likewise the prefix's services, which the first Wine program of a run
     # would otherwise start with that test's output as their stderr.
     wineboot </dev/null >/dev/null 2>&1
