@@ -1,0 +1,136 @@
+// A second game process for the agent tests: binds kxagent.dll by ordinal as
+// callers do and runs one command per stdin line, answering each with one
+// line on stdout. Texts travel as hex.
+//
+//   ready pid=<pid>                          printed first
+//   connect-pid | connect-quad a b c d       ->  connect result=<r>
+//   connect <suffix hex>                     ->  connect result=<r>
+//   name                                     ->  name=<hex>
+//   connected                                ->  connected=<0|1>
+//   disconnect                               ->  ok
+//   set-int32|set-int64 <key> <value>        ->  ok
+//   set-string|set-wide <key> <hex>          ->  ok
+//   get-int32|get-int64 <key>                ->  value=<number>
+//   get-string|get-wide <key>                ->  value=<hex>
+//   exists|remove <key>                      ->  value=<0|1>
+//   post-im <command>                        ->  value=<0|1>
+//   alive-im                                 ->  value=<0|1>
+//   exit
+#include <windows.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "helper_lines.h"
+#include "kx_ordinals.h"
+
+namespace kx::test {
+namespace {
+
+void PrintLine(const std::string& line) {
+  std::fputs((line + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+std::string Flag(bool value) {
+  return value ? "1" : "0";
+}
+
+std::string Connect(const Ordinals& kx, const std::vector<std::string>& words) {
+  int32_t result = -2;
+  if (words[0] == "connect-pid") {
+    result = kx.AgentConnectByProcessId();
+  } else if (words[0] == "connect-quad" && words.size() == 5) {
+    result = kx.AgentConnectByQuad(std::stoul(words[1]), std::stoul(words[2]), std::stoul(words[3]),
+                                   std::stoul(words[4]));
+  } else if (words[0] == "connect") {
+    result = kx.AgentConnectByString(FromHex(words.size() > 1 ? words[1] : "").c_str());
+  }
+  return "connect result=" + std::to_string(result);
+}
+
+std::string StoreCommand(const Ordinals& kx, const std::vector<std::string>& words) {
+  const std::string& verb = words[0];
+  const char* key = words[1].c_str();
+  const std::string argument = words.size() > 2 ? words[2] : "";
+  if (verb == "set-int32") {
+    kx.SharedValueSetInt32(key, static_cast<int32_t>(std::stol(argument)));
+  } else if (verb == "set-int64") {
+    kx.SharedValueSetInt64(key, std::stoll(argument));
+  } else if (verb == "set-string") {
+    kx.SharedValueSetString(key, FromHex(argument).c_str());
+  } else if (verb == "set-wide") {
+    kx.SharedValueSetWideString(key, FromHex(argument).c_str());
+  } else if (verb == "get-int32") {
+    return "value=" + std::to_string(kx.SharedValueGetInt32(key));
+  } else if (verb == "get-int64") {
+    return "value=" + std::to_string(kx.SharedValueGetInt64(key));
+  } else if (verb == "get-string") {
+    return "value=" + Hex(kx.SharedValueGetString(key));
+  } else if (verb == "get-wide") {
+    return "value=" + Hex(kx.SharedValueGetWideString(key));
+  } else if (verb == "exists") {
+    return "value=" + Flag(kx.SharedValueExists(key));
+  } else if (verb == "remove") {
+    return "value=" + Flag(kx.SharedValueRemove(key));
+  } else {
+    return "unknown";
+  }
+  return "ok";
+}
+
+std::string PostToIm(const Ordinals& kx, int32_t command) {
+  ::Packet* packet = kx.PacketCreate();
+  kx.PacketSetCommand(packet, command);
+  const bool posted = kx.AgentPostToIm(packet);
+  kx.PacketDestroy(packet);
+  return "value=" + Flag(posted);
+}
+
+std::string RunCommand(const Ordinals& kx, const std::string& line) {
+  const auto words = Words(line);
+  const std::string& verb = words[0];
+  if (verb.rfind("connect", 0) == 0 && verb != "connected") {
+    return Connect(kx, words);
+  }
+  if (verb == "name") {
+    return "name=" + Hex(kx.AgentGetName());
+  }
+  if (verb == "connected") {
+    return "connected=" + Flag(kx.AgentIsConnected());
+  }
+  if (verb == "disconnect") {
+    kx.AgentDisconnect();
+    return "ok";
+  }
+  if (verb == "post-im" && words.size() == 2) {
+    return PostToIm(kx, static_cast<int32_t>(std::stol(words[1])));
+  }
+  if (verb == "alive-im") {
+    return "value=" + Flag(kx.AgentIsImAlive());
+  }
+  if (words.size() >= 2) {
+    return StoreCommand(kx, words);
+  }
+  return "unknown";
+}
+
+}  // namespace
+}  // namespace kx::test
+
+int main() {
+  const kx::test::Ordinals& kx = kx::test::Kx();
+  kx::test::PrintLine("ready pid=" + std::to_string(GetCurrentProcessId()));
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    if (line == "exit") {
+      break;
+    }
+    kx::test::PrintLine(kx::test::RunCommand(kx, line));
+  }
+  return 0;
+}

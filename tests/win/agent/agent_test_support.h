@@ -1,0 +1,66 @@
+// What the agent tests share: packets owned through the exports, the game
+// names, the stand-ins and the fixture that leaves the process unconnected.
+//
+// White-box: the test is built by the same compiler and runtime as
+// kxagent.dll, so a Packet* from PacketCreate is a kx::Packet whose fields
+// the test may read.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "helper_lines.h"
+#include "helper_process.h"
+#include "interface/packet_handle.h"
+#include "kx_ordinals.h"
+#include "region_probe.h"
+
+namespace kx::test {
+
+inline constexpr char kIm[] = "kx_im_name_";
+inline constexpr char kLauncher[] = "kx_vnlauncher_name_";
+
+class PacketHandle {
+ public:
+  PacketHandle() : packet_(Kx().PacketCreate()) {}
+  ~PacketHandle() { Kx().PacketDestroy(packet_); }
+  PacketHandle(const PacketHandle&) = delete;
+  PacketHandle& operator=(const PacketHandle&) = delete;
+
+  ::Packet* get() const { return packet_; }
+  const kx::Packet& body() const { return *packet_; }
+  std::string hex() const { return Hex(body().bytes); }
+
+ private:
+  ::Packet* packet_;
+};
+
+inline std::string GameName(const std::string& suffix) {
+  return "kx_vngame_" + suffix + "_name_";
+}
+
+// Fills the packet with the command and one value of every kind, the narrow
+// text holding bytes that no code page conversion may touch.
+void FillWithEveryKind(::Packet* packet, int32_t command);
+
+// Dispatches every window message already waiting for this thread.
+void Drain();
+
+// Starts an agent_standin under `agent` with the reply rule and checks that
+// it registered; null (with a test failure) otherwise.
+std::unique_ptr<HelperProcess> StartStandIn(const std::string& agent,
+                                            const std::wstring& rule = L"");
+
+// Starts an agent_game and reads its ready line.
+std::unique_ptr<HelperProcess> StartGame();
+
+// Every test starts and ends with this process not connected.
+class AgentTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Kx().AgentDisconnect(); }
+  void TearDown() override { Kx().AgentDisconnect(); }
+};
+
+}  // namespace kx::test

@@ -1,0 +1,123 @@
+#include "region_probe.h"
+
+#include "region/agent_registry.h"
+#include "region/block_words.h"
+#include "region/check_region.h"
+#include "region/region_view.h"
+
+namespace kx::test {
+
+// Holds the region's mutex for one scope.
+class RegionProbe::Held {
+ public:
+  explicit Held(HANDLE mutex) : mutex_(mutex) { WaitForSingleObject(mutex_, INFINITE); }
+  ~Held() { ReleaseMutex(mutex_); }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+
+ private:
+  HANDLE mutex_;
+};
+
+namespace {
+
+RegionView ViewOf(uint8_t* base) {
+  return RegionView(base, base == nullptr ? 0 : kRegionSize);
+}
+
+int64_t QueueLength(const RegionView& region, RegionOffset head) {
+  int64_t count = 0;
+  RegionOffset node = region.I32(head + kQueueNext);
+  while (node != head && node != 0 && count < region.MaxWalkSteps()) {
+    ++count;
+    node = region.I32(node + kQueueNext);
+  }
+  return count;
+}
+
+}  // namespace
+
+RegionProbe::RegionProbe() {
+  mutex_ = OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, L"kx_center_name_::mtx");
+  mapping_ = OpenFileMappingW(FILE_MAP_READ, FALSE, L"kx_center_name_::shm");
+  if (mutex_ != nullptr && mapping_ != nullptr) {
+    view_ = static_cast<uint8_t*>(MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0));
+  }
+}
+
+RegionProbe::~RegionProbe() {
+  if (view_ != nullptr) {
+    UnmapViewOfFile(view_);
+  }
+  if (mapping_ != nullptr) {
+    CloseHandle(mapping_);
+  }
+  if (mutex_ != nullptr) {
+    CloseHandle(mutex_);
+  }
+}
+
+RegionOffset RegionProbe::AgentNode(const std::string& name) {
+  if (!Opened()) {
+    return 0;
+  }
+  Held held(mutex_);
+  return FindAgentNode(ViewOf(view_), name.c_str());
+}
+
+uint64_t RegionProbe::AgentWindow(const std::string& name) {
+  if (!Opened()) {
+    return 0;
+  }
+  Held held(mutex_);
+  const RegionView region = ViewOf(view_);
+  const RegionOffset record = ResolveAgentRecord(region, FindAgentNode(region, name.c_str()));
+  return record == 0 ? 0 : region.U64(record + kRecordWindow);
+}
+
+QueueDepths RegionProbe::Queues(const std::string& name) {
+  if (!Opened()) {
+    return {};
+  }
+  Held held(mutex_);
+  const RegionView region = ViewOf(view_);
+  const RegionOffset record = ResolveAgentRecord(region, FindAgentNode(region, name.c_str()));
+  if (record == 0) {
+    return {};
+  }
+  return {QueueLength(region, record + kRecordPostQueue),
+          QueueLength(region, record + kRecordDirectQueue)};
+}
+
+BlockUse RegionProbe::Blocks() {
+  BlockUse use;
+  if (!Opened()) {
+    return use;
+  }
+  Held held(mutex_);
+  const RegionView region = ViewOf(view_);
+  int64_t block = kHeadSentinel;
+  for (int64_t step = 0; block < kTailSentinel && step < region.MaxWalkSteps(); ++step) {
+    const int32_t tag = SizeTag(region, block);
+    const int64_t size = tag & kSizeMask;
+    if (size < 8) {
+      break;
+    }
+    if ((tag & kInUseBit) != 0) {
+      ++use.blocks;
+      use.bytes += size;
+    }
+    block += size;
+  }
+  return use;
+}
+
+std::string RegionProbe::Violation() {
+  if (!Opened()) {
+    return "region not open";
+  }
+  Held held(mutex_);
+  return CheckRegion(ViewOf(view_)).violation;
+}
+
+}  // namespace kx::test

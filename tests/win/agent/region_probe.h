@@ -1,0 +1,55 @@
+// A look into the desktop's region from the test process, beside the DLL's
+// own connection: the mapping and the mutex opened by name, every read made
+// while holding the mutex.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "region/layout.h"
+
+namespace kx::test {
+
+// Blocks in use in the block area and their bytes, sentinels and guards
+// included.
+struct BlockUse {
+  int64_t blocks = 0;
+  int64_t bytes = 0;
+  bool operator==(const BlockUse&) const = default;
+};
+
+struct QueueDepths {
+  int64_t posts = 0;
+  int64_t direct = 0;
+};
+
+class RegionProbe {
+ public:
+  // Opens the region of the center name; Opened() is false while no process
+  // holds it.
+  RegionProbe();
+  ~RegionProbe();
+  RegionProbe(const RegionProbe&) = delete;
+  RegionProbe& operator=(const RegionProbe&) = delete;
+
+  bool Opened() const { return view_ != nullptr; }
+  // The registry node of an agent name, or 0.
+  RegionOffset AgentNode(const std::string& name);
+  // The window in the agent's record, or 0.
+  uint64_t AgentWindow(const std::string& name);
+  QueueDepths Queues(const std::string& name);
+  BlockUse Blocks();
+  // The region's invariants; "" when they hold.
+  std::string Violation();
+
+ private:
+  class Held;
+
+  HANDLE mutex_ = nullptr;
+  HANDLE mapping_ = nullptr;
+  uint8_t* view_ = nullptr;
+};
+
+}  // namespace kx::test
