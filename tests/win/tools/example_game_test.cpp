@@ -1,0 +1,68 @@
+// The example game against kxpeer stand-ins for the IM client and the
+// launcher, under the center name as a real integration runs.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "tool_process.h"
+
+namespace kx::test {
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::unique_ptr<ToolProcess> StandIn(const std::wstring& arguments) {
+  auto peer = std::make_unique<ToolProcess>(L"kxpeer", arguments + L" --timeout 60");
+  EXPECT_NE(peer->ReadLineContaining(" listening as "), "<eof>") << peer->Output();
+  return peer;
+}
+
+TEST(ExampleGame, TalksToBothPeersAndUsesSharedValues) {
+  auto im = StandIn(L"--as im --reply \"300 i32:7 str:welcome\" --count 3");
+  auto launcher = StandIn(L"--as launcher --count 2");
+  std::string game;
+  EXPECT_EQ(RunTool(L"example_game", L"", game), 0) << game;
+  EXPECT_TRUE(Contains(game, "connected as kx_vngame_demo_name_; IM client alive, launcher alive"))
+      << game;
+  EXPECT_TRUE(Contains(game, "reply command 300, number 7, text \"welcome\"")) << game;
+  EXPECT_TRUE(Contains(game,
+                       "game.score=1234 game.playtime_ms=18000000 game.name=demo "
+                       "game.title=Example Game"))
+      << game;
+
+  std::string inspect;
+  EXPECT_EQ(RunTool(L"kxinspect", L"", inspect), 0) << inspect;
+  EXPECT_TRUE(Contains(inspect, "Agents (2):")) << inspect;
+  EXPECT_TRUE(Contains(inspect, "game.title = wstr:\"Example Game\"")) << inspect;
+  EXPECT_TRUE(Contains(inspect, "Check: ok")) << inspect;
+
+  std::string bye;
+  EXPECT_EQ(RunTool(L"kxpeer", L"--post im 999", bye), 0) << bye;
+  EXPECT_EQ(RunTool(L"kxpeer", L"--post launcher 999", bye), 0) << bye;
+  EXPECT_EQ(im->Finish(), 0);
+  EXPECT_EQ(launcher->Finish(), 0);
+  EXPECT_TRUE(Contains(im->Output(), "post from kx_vngame_demo_name_ (node "));
+  EXPECT_TRUE(Contains(im->Output(), "command 100: i32:1 str:\"hello from the game\""))
+      << im->Output();
+  EXPECT_TRUE(Contains(im->Output(), "command 300: i32:42 => reply command 300: i32:7 str:welcome"))
+      << im->Output();
+  EXPECT_TRUE(
+      Contains(launcher->Output(), "command 200: wstr:\"open the store page\" i64:9000000000"))
+      << launcher->Output();
+}
+
+TEST(ExampleGame, ASecondStartIsRefusedAndWakesTheFirst) {
+  ToolProcess first(L"example_game", L"--name twice --hold 60");
+  ASSERT_NE(first.ReadLineContaining("holding for"), "<eof>") << first.Output();
+  std::string second;
+  EXPECT_EQ(RunTool(L"example_game", L"--name twice", second), 3) << second;
+  EXPECT_TRUE(Contains(second, "connect returned 1")) << second;
+  EXPECT_EQ(first.Finish(), 0);
+  EXPECT_TRUE(Contains(first.Output(), "woken: another start")) << first.Output();
+}
+
+}  // namespace
+}  // namespace kx::test
