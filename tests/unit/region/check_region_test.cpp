@@ -10,6 +10,7 @@
 #include "region/agent_registry.h"
 #include "region/message_queue.h"
 #include "region/name_tree.h"
+#include "region/region_walk.h"
 #include "region/shared_store.h"
 #include "region_fixture.h"
 
@@ -106,6 +107,22 @@ TEST(CheckRegion, ReportsTheFirstViolationInWords) {
     EXPECT_NE(result.violation.find(c.words), std::string::npos)
         << c.name << ": " << result.violation;
   }
+}
+
+// A node that links one child from both sides passes every parent test;
+// the walk must still not visit that child's subtree twice.
+TEST(WalkTree, VisitsNoNodeTwice) {
+  Sample s;
+  const RegionOffset m = s.Store("m");
+  s.r.SetWord(m + kNodeRight, s.r.Word(m + kNodeLeft));
+  std::vector<int64_t> visited;
+  const WalkResult walk = WalkTree(s.r.view(), kStoreRoot, [&](const TreeNodeInfo& node) {
+    visited.push_back(node.offset);
+    return true;
+  });
+  EXPECT_EQ(walk.status, WalkStatus::kBroken);
+  EXPECT_EQ(walk.at, m);
+  EXPECT_TRUE(visited.empty());
 }
 
 TEST(CheckRegion, RefusesAMappingSmallerThanTheRegion) {
