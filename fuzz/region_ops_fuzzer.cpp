@@ -122,7 +122,7 @@ void QueueOp(Session& s, uint8_t op) {
       EnqueueMessage(s.view, head, s.in.I32(), packet);
       break;
     case 1: {
-      const RegionOffset oldest = s.view.I32(head + kQueueNext);
+      const RegionOffset oldest = s.view.I32(int64_t{head} + kQueueNext);
       if (oldest != head) {
         DequeueMessage(s.view, oldest, &packet);
       }
