@@ -13,10 +13,12 @@ HANDLE channelClosed = nullptr;
 // Windows ends the process a few seconds after a console closes anyway.
 constexpr DWORD kCloseWaitMilliseconds = 4000;
 
+// A window thread that does not get to its message loop in time (a request
+// whose addressee never answers) is left to the default handler, which ends
+// the process; the next registration of the name reclaims the record.
 BOOL WINAPI OnConsoleControl(DWORD) {
   PostThreadMessageW(windowThread, WM_QUIT, 0, 0);
-  WaitForSingleObject(channelClosed, kCloseWaitMilliseconds);
-  return TRUE;
+  return WaitForSingleObject(channelClosed, kCloseWaitMilliseconds) == WAIT_OBJECT_0;
 }
 
 }  // namespace

@@ -69,13 +69,23 @@ bool PostQueueEmpty(AgentChannel& channel, RegionOffset target) {
 }
 
 // A receiver names the sender of a post from the sender's registry node, so
-// the poster stays registered until the post was taken, for a short while.
+// the poster stays registered until the post was taken, for a short while,
+// dispatching its own window's messages meanwhile; a quit ends the wait.
 void AwaitPostTaken(AgentChannel& channel, RegionOffset target) {
   constexpr DWORD kMaxWaitMilliseconds = 2000;
   constexpr DWORD kPollMilliseconds = 10;
-  for (DWORD waited = 0; waited < kMaxWaitMilliseconds && !PostQueueEmpty(channel, target);
-       waited += kPollMilliseconds) {
-    Sleep(kPollMilliseconds);
+  const DWORD start = GetTickCount();
+  while (!PostQueueEmpty(channel, target) && GetTickCount() - start < kMaxWaitMilliseconds) {
+    MSG msg{};
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, kPollMilliseconds, QS_ALLINPUT);
+      continue;
+    }
+    if (msg.message == WM_QUIT) {
+      return;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
   }
 }
 
@@ -113,6 +123,25 @@ int SendAndPrint(AgentChannel& channel, RegionOffset target, const PeerOptions& 
   return kExitFailure;
 }
 
+int TransferOnce(AgentChannel& channel, const PeerOptions& options) {
+  const RegionOffset target = FindTarget(channel, options.target);
+  if (target == 0) {
+    PrintErrorLine("kxpeer: no agent named " + options.target + " is registered");
+    return kExitFailure;
+  }
+  if (options.mode == PeerOptions::Mode::kSend) {
+    return SendAndPrint(channel, target, options);
+  }
+  const Packet packet = BuildPacket(options);
+  if (!Post(channel, target, packet)) {
+    PrintErrorLine("kxpeer: the post to " + options.target + " was not delivered");
+    return kExitFailure;
+  }
+  PrintLine("posted to " + options.target + " " + Describe(packet));
+  AwaitPostTaken(channel, target);
+  return kExitOk;
+}
+
 }  // namespace
 
 int Listen(const PeerOptions& options) {
@@ -145,22 +174,11 @@ int Transfer(const PeerOptions& options) {
   if (!channel) {
     return kExitFailure;
   }
-  const RegionOffset target = FindTarget(*channel, options.target);
-  if (target == 0) {
-    PrintErrorLine("kxpeer: no agent named " + options.target + " is registered");
-    return kExitFailure;
-  }
-  if (options.mode == PeerOptions::Mode::kSend) {
-    return SendAndPrint(*channel, target, options);
-  }
-  const Packet packet = BuildPacket(options);
-  if (!Post(*channel, target, packet)) {
-    PrintErrorLine("kxpeer: the post to " + options.target + " was not delivered");
-    return kExitFailure;
-  }
-  PrintLine("posted to " + options.target + " " + Describe(packet));
-  AwaitPostTaken(*channel, target);
-  return kExitOk;
+  QuitOnConsoleClose();
+  const int code = TransferOnce(*channel, options);
+  channel.reset();
+  ConsoleQuitDone();
+  return code;
 }
 
 }  // namespace kx

@@ -104,7 +104,7 @@ TEST_F(ToolsTest, ASecondStartUnderALiveNameFailsAndWakesTheFirst) {
   EXPECT_TRUE(Contains(im->Output(), " wake: ")) << im->Output();
 }
 
-TEST_F(ToolsTest, BadArgumentsAndMissingAgentsGiveTheirExitCodes) {
+TEST_F(ToolsTest, EachOutcomeHasItsExitCode) {
   struct Case {
     const wchar_t* arguments;
     int code;
@@ -116,6 +116,8 @@ TEST_F(ToolsTest, BadArgumentsAndMissingAgentsGiveTheirExitCodes) {
       {L"--as", 2, "--as needs a value"},
       {L"--post nobody 3", 1, "no agent named nobody"},
       {L"--help", 0, "--reply echo"},
+      {L"--as im --timeout 0.3 --count 1", 1, "timed out before 1 packets"},
+      {L"--as im --timeout 0.3", 0, "stopped after 0 packets; kx_im_name_ unregistered"},
   };
   for (const Case& c : cases) {
     std::string out;
