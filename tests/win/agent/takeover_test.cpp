@@ -27,10 +27,27 @@ TEST_F(TakeoverTest, TheLiveHolderIsWokenWithTheEmptyText) {
   const Ordinals& kx = Kx();
   auto holder = StartStandIn(GameName("woken"));
   ASSERT_TRUE(holder);
+  ASSERT_EQ(0, kx.AgentConnectByString("before"));
+  RegionProbe probe;
   EXPECT_EQ(1, kx.AgentConnectByString("woken"));
   EXPECT_STREQ("", kx.AgentGetName());
   EXPECT_FALSE(kx.AgentIsConnected());
+  EXPECT_EQ(0, probe.AgentNode(GameName("before"))) << "the old connection survived";
   EXPECT_EQ("wake text=[]", holder->ReadLineStartingWith("wake"));
+}
+
+TEST_F(TakeoverTest, AProcessThatEndsConnectedGivesItsNameBack) {
+  const Ordinals& kx = Kx();
+  ASSERT_EQ(0, kx.AgentConnectByString("stays"));
+  RegionProbe probe;
+  auto game = StartGame();
+  ASSERT_TRUE(game);
+  ASSERT_EQ("connect result=0", game->Ask("connect " + Hex("leaves")));
+  ASSERT_NE(0, probe.AgentNode(GameName("leaves")));
+  game->WriteLine("exit");
+  ASSERT_EQ(0, game->WaitForExit());
+  EXPECT_EQ(0, probe.AgentNode(GameName("leaves")));
+  EXPECT_EQ("", probe.Violation());
 }
 
 TEST_F(TakeoverTest, NameOfAKilledProcessIsTakenOverWithEmptyQueues) {
