@@ -1,48 +1,59 @@
 #include "region_report.h"
 
-#include "block_walk.h"
-#include "name_tree_walk.h"
+#include <algorithm>
+
 #include "packet/packet.h"
 #include "region/agent_registry.h"
+#include "region/region_walk.h"
 #include "report_notes.h"
 
 namespace kx {
 
 namespace {
 
+std::string BrokenAt(const std::string& what, const WalkResult& walk) {
+  return what + " is broken at offset " + std::to_string(walk.at) +
+         "; what lies beyond is not shown";
+}
+
+std::string KeyOf(const TreeNodeInfo& node, std::vector<std::string>& notes) {
+  if (!node.keyReadable) {
+    AddReportNote(notes, "node " + std::to_string(node.offset) + ": its key at offset " +
+                             std::to_string(node.name) + " cannot be read");
+  }
+  return std::string(node.key);
+}
+
 QueueDepth MeasureQueue(const RegionView& region, RegionOffset head, const std::string& what,
                         std::vector<std::string>& notes) {
   QueueDepth result;
-  RegionOffset cur = region.I32(head + kQueueNext);
-  for (int64_t steps = 0; cur != head; ++steps) {
-    if (cur <= 0 || !region.Contains(cur, kQueuePayload) || steps >= region.MaxWalkSteps()) {
-      AddReportNote(notes, what + ": the queue does not lead back to its head after " +
-                               std::to_string(result.depth) + " messages");
-      result.intact = false;
-      return result;
-    }
+  const WalkResult walk = WalkQueue(region, head, [&result](const QueueNodeInfo&) {
     ++result.depth;
-    cur = region.I32(cur + kQueueNext);
+    return true;
+  });
+  if (walk.status == WalkStatus::kBroken) {
+    result.intact = false;
+    AddReportNote(notes, BrokenAt(what, walk));
   }
   return result;
 }
 
-AgentReport DescribeAgent(const RegionView& region, RegionOffset node,
+AgentReport DescribeAgent(const RegionView& region, const TreeNodeInfo& node,
                           const WindowLivenessTest& isWindow, std::vector<std::string>& notes) {
   AgentReport agent;
-  agent.node = node;
-  agent.name = ReadNodeKey(region, node, notes);
-  agent.record = ResolveAgentRecord(region, node);
+  agent.node = static_cast<RegionOffset>(node.offset);
+  agent.name = KeyOf(node, notes);
+  agent.record = ResolveAgentRecord(region, node.offset);
   if (agent.record == 0) {
-    AddReportNote(notes, "agent node " + std::to_string(node) + " has no valid record");
+    AddReportNote(notes, "agent node " + std::to_string(node.offset) + " has no valid record");
     return agent;
   }
   agent.window = region.U64(agent.record + kRecordWindow);
   agent.alive = agent.window != 0 && isWindow && isWindow(agent.window);
-  const std::string what = "agent " + std::to_string(node);
-  agent.postQueue = MeasureQueue(region, agent.record + kRecordPostQueue, what + " post", notes);
+  const std::string of = " queue of agent node " + std::to_string(node.offset);
+  agent.postQueue = MeasureQueue(region, agent.record + kRecordPostQueue, "the post" + of, notes);
   agent.directQueue =
-      MeasureQueue(region, agent.record + kRecordDirectQueue, what + " direct", notes);
+      MeasureQueue(region, agent.record + kRecordDirectQueue, "the direct" + of, notes);
   return agent;
 }
 
@@ -66,18 +77,44 @@ std::optional<TypedValue> DecodeStoredCell(const RegionView& region, RegionOffse
   return value;
 }
 
-StoreEntryReport DescribeStoreEntry(const RegionView& region, RegionOffset node,
+StoreEntryReport DescribeStoreEntry(const RegionView& region, const TreeNodeInfo& node,
                                     std::vector<std::string>& notes) {
   StoreEntryReport entry;
-  entry.node = node;
-  entry.key = ReadNodeKey(region, node, notes);
-  entry.cell = region.I32(node + kNodeValue);
-  entry.cellLength = region.I32(node + kNodeValueLength);
+  entry.node = static_cast<RegionOffset>(node.offset);
+  entry.key = KeyOf(node, notes);
+  entry.cell = node.value;
+  entry.cellLength = node.valueLength;
   entry.value = DecodeStoredCell(region, entry.cell, entry.cellLength);
   if (!entry.value) {
-    AddReportNote(notes, "store node " + std::to_string(node) + ": its value does not decode");
+    AddReportNote(notes,
+                  "store node " + std::to_string(node.offset) + ": its value does not decode");
   }
   return entry;
+}
+
+AllocatorReport SummarizeBlocks(const RegionView& region, std::vector<std::string>& notes) {
+  AllocatorReport report;
+  const WalkResult walk = WalkBlocks(region, [&report](const BlockInfo& block) {
+    const bool layout =
+        block.offset == kHeadSentinel || block.offset == kLowGuard || block.offset == kHighGuard;
+    if (layout) {
+      return true;
+    }
+    if (block.inUse) {
+      report.usedBytes += block.size;
+      ++report.usedBlocks;
+    } else {
+      report.freeBytes += block.size;
+      ++report.freeBlocks;
+      report.largestFreeBlock = std::max(report.largestFreeBlock, block.size);
+    }
+    return true;
+  });
+  if (walk.status == WalkStatus::kBroken) {
+    report.intact = false;
+    AddReportNote(notes, BrokenAt("the tiling of the block area", walk));
+  }
+  return report;
 }
 
 }  // namespace
@@ -86,11 +123,19 @@ RegionReport InspectRegion(const RegionView& region, const WindowLivenessTest& i
   RegionReport report;
   report.mappedSize = region.MappedSize();
   report.storedRegionSize = region.StoredRegionSize();
-  for (const RegionOffset node : WalkNameTree(region, kAgentRoot, "agent tree", report.notes)) {
+  const WalkResult agents = WalkTree(region, kAgentRoot, [&](const TreeNodeInfo& node) {
     report.agents.push_back(DescribeAgent(region, node, isWindow, report.notes));
+    return true;
+  });
+  if (agents.status == WalkStatus::kBroken) {
+    AddReportNote(report.notes, BrokenAt("the agent tree", agents));
   }
-  for (const RegionOffset node : WalkNameTree(region, kStoreRoot, "store tree", report.notes)) {
+  const WalkResult store = WalkTree(region, kStoreRoot, [&](const TreeNodeInfo& node) {
     report.store.push_back(DescribeStoreEntry(region, node, report.notes));
+    return true;
+  });
+  if (store.status == WalkStatus::kBroken) {
+    AddReportNote(report.notes, BrokenAt("the store tree", store));
   }
   report.allocator = SummarizeBlocks(region, report.notes);
   report.check = CheckRegion(region);

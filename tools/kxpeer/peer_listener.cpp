@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "console_io.h"
-#include "name_tree_walk.h"
 #include "region/agent_registry.h"
+#include "region/name_tree.h"
 #include "utf16_text.h"
 
 namespace kx {
@@ -23,11 +23,14 @@ std::string TimeOfDay() {
 std::string SenderName(AgentChannel& channel, int64_t sender) {
   LockGuard guard(channel.Lock());
   const RegionView& region = channel.Region();
-  if (ResolveAgentRecord(region, sender) == 0) {
+  // Longer names are not agent names the system builds; they print as unknown.
+  constexpr int64_t kMaxNameLength = 1024;
+  std::string_view name;
+  if (ResolveAgentRecord(region, sender) == 0 ||
+      !ReadKey(region, region.I32(sender + kNodeName), kMaxNameLength, name)) {
     return std::string();
   }
-  std::vector<std::string> damage;
-  return ReadNodeKey(region, static_cast<RegionOffset>(sender), damage);
+  return std::string(name);
 }
 
 std::string PrintingListener::SenderText(int64_t sender) {

@@ -157,10 +157,11 @@ TEST_F(InspectedRegion, AFooterThatDoesNotMatchIsReportedByTheCheck) {
 }
 
 TEST_F(InspectedRegion, CyclesAndWildLinksEndTheWalksWithNotes) {
-  // The im node's left link points back at the top of the agent tree, a
-  // store node's right link leaves the region, a queue loops on itself
-  // without coming back to its head, and a block's size breaks the tiling.
-  view_.SetI32(im_ + kNodeLeft, view_.I32(kAgentRoot + kNodeLeft));
+  // The dead game's node (right child of the im node) links back up to the
+  // im node, a store node's right link leaves the region, a queue loops on
+  // itself without coming back to its head, and a block's size breaks the
+  // tiling. What comes before each break is still reported.
+  view_.SetI32(game_ + kNodeLeft, im_);
   view_.SetI32(FindNode(view_, kStoreRoot, "wide") + kNodeRight, 0x7FFFFFF0);
   const RegionOffset head = Record(im_) + kRecordPostQueue;
   const RegionOffset first = view_.I32(head + kQueueNext);
@@ -168,12 +169,17 @@ TEST_F(InspectedRegion, CyclesAndWildLinksEndTheWalksWithNotes) {
   view_.SetI32(BlockOf(Record(game_)) + kBlockSizeTag, 0);
 
   const RegionReport report = Inspect();
-  ASSERT_EQ(report.agents.size(), 2u);
+  ASSERT_EQ(report.agents.size(), 1u);
+  EXPECT_EQ(report.agents[0].name, "kx_im_name_");
   EXPECT_FALSE(report.agents[0].postQueue.intact);
   EXPECT_EQ(report.store.size(), 4u);
   EXPECT_FALSE(report.allocator.intact);
   EXPECT_FALSE(report.check.ok);
-  EXPECT_GE(report.notes.size(), 4u);
+  const std::string text = FormatReportText(report);
+  for (const char* what : {"the agent tree is broken", "the store tree is broken",
+                           "the post queue of agent node", "the tiling of the block area"}) {
+    EXPECT_NE(text.find(what), std::string::npos) << what << "\n" << text;
+  }
 }
 
 TEST_F(InspectedRegion, AnAgentNodeWithoutAValidRecordIsShownAsSuch) {
