@@ -63,8 +63,9 @@ RegionSnapshot TakeRegionSnapshot(const std::wstring& regionName, uint32_t waitM
                            : ErrorText("the region could not be opened");
     return snapshot;
   }
-  const ScopedHandle mutex(
-      OpenMutexW(SYNCHRONIZE, FALSE, FormatObjectName(regionName.c_str(), kMutexSuffix).c_str()));
+  // Waiting needs SYNCHRONIZE, giving the mutex back MUTEX_MODIFY_STATE.
+  const ScopedHandle mutex(OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE,
+                                      FormatObjectName(regionName.c_str(), kMutexSuffix).c_str()));
   DWORD wait = WAIT_FAILED;
   if (mutex.Get() == nullptr) {
     snapshot.note = ErrorText("the region's mutex could not be opened; copied without it");

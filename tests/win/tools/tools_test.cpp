@@ -162,6 +162,17 @@ TEST_F(ToolsTest, InspectTellsAKilledAgentFromALiveOne) {
   EXPECT_TRUE(Contains(text.substr(alive, text.find('\n', alive) - alive), "  alive  ")) << text;
 }
 
+TEST_F(ToolsTest, InspectGivesTheMutexBackInsteadOfAbandoningIt) {
+  std::string text;
+  EXPECT_EQ(Inspect(L"", text), 0) << text;
+  const HANDLE mutex = OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE,
+                                  FormatObjectName(Wide(region_).c_str(), kMutexSuffix).c_str());
+  ASSERT_NE(mutex, nullptr);
+  EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
+}
+
 TEST_F(ToolsTest, InspectCopiesWithoutTheMutexWhenItIsNotFreeInTime) {
   const std::wstring mutexName = FormatObjectName(Wide(region_).c_str(), kMutexSuffix);
   const HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, mutexName.c_str());
