@@ -23,8 +23,6 @@ struct TypedValue {
   int64_t number = 0;
   std::string narrow;
   std::u16string wide;
-
-  bool operator==(const TypedValue&) const = default;
 };
 
 // Parses one value text. On failure returns nothing and sets `error` to a
