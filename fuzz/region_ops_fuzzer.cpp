@@ -156,8 +156,15 @@ void UntrustedOp(Session& s, uint8_t op) {
   }
 }
 
+// On a damaged image one operation may walk MaxWalkSteps links before it
+// gives up, so untrusted scripts are kept short enough to stay far below the
+// fuzzer's time-out.
+constexpr int kTrustedSteps = 200;
+constexpr int kUntrustedSteps = 32;
+
 void RunScript(Session& s) {
-  for (int steps = 0; !s.in.Empty() && steps < 200; ++steps) {
+  const int limit = s.trusted ? kTrustedSteps : kUntrustedSteps;
+  for (int steps = 0; !s.in.Empty() && steps < limit; ++steps) {
     const uint8_t op = s.in.Byte();
     switch (op >> 5) {
       case 0:
