@@ -15,7 +15,8 @@ std::wstring BesideSelf(const std::wstring& program) {
 
 }  // namespace
 
-ToolProcess::ToolProcess(const std::wstring& program, const std::wstring& arguments) {
+ToolProcess::ToolProcess(const std::wstring& program, const std::wstring& arguments,
+                         DWORD creationFlags) {
   SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
   HANDLE writeEnd = nullptr;
   if (!CreatePipe(&pipe_, &writeEnd, &inherit, 0)) {
@@ -33,8 +34,8 @@ ToolProcess::ToolProcess(const std::wstring& program, const std::wstring& argume
   const std::wstring path = BesideSelf(program);
   std::wstring commandLine = L"\"" + path + L"\" " + arguments;
   PROCESS_INFORMATION info{};
-  if (CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                     &startup, &info)) {
+  if (CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE, creationFlags,
+                     nullptr, nullptr, &startup, &info)) {
     process_ = info.hProcess;
     processId_ = info.dwProcessId;
     CloseHandle(info.hThread);

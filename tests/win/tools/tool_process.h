@@ -11,7 +11,8 @@ namespace kx::test {
 class ToolProcess {
  public:
   // Starts "<program>.exe <arguments>"; Started() tells whether it runs.
-  ToolProcess(const std::wstring& program, const std::wstring& arguments);
+  // `creationFlags` go to CreateProcessW.
+  ToolProcess(const std::wstring& program, const std::wstring& arguments, DWORD creationFlags = 0);
   // Ends a process that is still running.
   ~ToolProcess();
   ToolProcess(const ToolProcess&) = delete;

@@ -95,6 +95,21 @@ TEST_F(ToolsTest, RequestsAreAnsweredByTheReplyRule) {
   }
 }
 
+TEST_F(ToolsTest, CtrlCUnregistersTheAgentBeforeTheProcessEnds) {
+  ToolProcess im(L"kxpeer", L"--as im --region " + Wide(region_) + L" --timeout 30",
+                 CREATE_NEW_CONSOLE);
+  ASSERT_NE(im.ReadLineContaining(" listening as "), "<eof>") << im.Output();
+  ASSERT_TRUE(Registered("kx_im_name_"));
+  FreeConsole();
+  ASSERT_TRUE(AttachConsole(im.ProcessId())) << GetLastError();
+  SetConsoleCtrlHandler(nullptr, TRUE);
+  ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) << GetLastError();
+  FreeConsole();
+  EXPECT_EQ(im.Finish(), 0) << im.Output();
+  EXPECT_TRUE(Contains(im.Output(), "kx_im_name_ unregistered")) << im.Output();
+  EXPECT_FALSE(Registered("kx_im_name_"));
+}
+
 TEST_F(ToolsTest, ASecondStartUnderALiveNameFailsAndWakesTheFirst) {
   auto im = Listen("im", L"--count 1");
   std::string out;
