@@ -100,6 +100,8 @@ TEST_F(ToolsTest, CtrlCUnregistersTheAgentBeforeTheProcessEnds) {
                  CREATE_NEW_CONSOLE);
   ASSERT_NE(im.ReadLineContaining(" listening as "), "<eof>") << im.Output();
   ASSERT_TRUE(Registered("kx_im_name_"));
+  // A console control event reaches the processes of one console: join
+  // kxpeer's, and ignore the event here.
   FreeConsole();
   ASSERT_TRUE(AttachConsole(im.ProcessId())) << GetLastError();
   SetConsoleCtrlHandler(nullptr, TRUE);
