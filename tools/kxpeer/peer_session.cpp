@@ -145,12 +145,14 @@ int TransferOnce(AgentChannel& channel, const PeerOptions& options) {
 }  // namespace
 
 int Listen(const PeerOptions& options) {
+  // Installed first, so that a Ctrl-C during the registration is answered
+  // by the message loop too.
+  QuitOnConsoleClose();
   PrintingListener listener(options.reply, options.count);
   std::unique_ptr<AgentChannel> channel = OpenAs(options, options.agentName, listener);
   if (!channel) {
     return kExitFailure;
   }
-  QuitOnConsoleClose();
   PrintLine(TimeOfDay() + " listening as " + options.agentName + " (node " +
             std::to_string(channel->SelfNode()) + ") on " + options.regionName);
   const bool quit = RunMessageLoop(options.timeoutSeconds);
@@ -169,12 +171,12 @@ int Transfer(const PeerOptions& options) {
   const std::string name = options.agentName.empty()
                                ? "kxpeer_" + std::to_string(GetCurrentProcessId())
                                : options.agentName;
+  QuitOnConsoleClose();
   PrintingListener listener(options.reply, std::nullopt);
   std::unique_ptr<AgentChannel> channel = OpenAs(options, name, listener);
   if (!channel) {
     return kExitFailure;
   }
-  QuitOnConsoleClose();
   const int code = TransferOnce(*channel, options);
   channel.reset();
   ConsoleQuitDone();
