@@ -24,6 +24,10 @@ BOOL WINAPI OnConsoleControl(DWORD) {
 }  // namespace
 
 void QuitOnConsoleClose() {
+  // The handler's quit needs the thread's message queue, which the first
+  // message call creates.
+  MSG msg{};
+  PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
   windowThread = GetCurrentThreadId();
   channelClosed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
