@@ -33,8 +33,17 @@ std::string SenderName(AgentChannel& channel, int64_t sender) {
   return std::string(name);
 }
 
+void PrintingListener::NoteNextPostSender(int64_t sender) {
+  notedSender_ = sender;
+  notedName_ = channel_ != nullptr ? SenderName(*channel_, sender) : std::string();
+}
+
 std::string PrintingListener::SenderText(int64_t sender) {
-  const std::string name = channel_ != nullptr ? SenderName(*channel_, sender) : std::string();
+  const bool noted = notedSender_ == sender;
+  notedSender_.reset();
+  const std::string name = noted                 ? notedName_
+                           : channel_ != nullptr ? SenderName(*channel_, sender)
+                                                 : std::string();
   const std::string node = "(node " + std::to_string(sender) + ")";
   return name.empty() ? "unknown sender " + node : FormatNarrowText(name) + " " + node;
 }

@@ -23,6 +23,11 @@ class PrintingListener : public CShareAgentListener {
   void Attach(AgentChannel& channel) { channel_ = &channel; }
   int64_t Received() const { return received_; }
 
+  // Names the sender of a post whose notification is about to be dispatched.
+  // The poster may unregister as soon as its node is taken, so its name is
+  // read while the node still waits in the queue.
+  void NoteNextPostSender(int64_t sender);
+
   void OnMessage(const Packet& packet, int64_t sender, Packet* reply) override;
   void OnWake(const wchar_t* text) override;
 
@@ -34,6 +39,8 @@ class PrintingListener : public CShareAgentListener {
   std::optional<int64_t> remaining_;
   int64_t received_ = 0;
   AgentChannel* channel_ = nullptr;
+  std::optional<int64_t> notedSender_;
+  std::string notedName_;
 };
 
 // The local time as hh:mm:ss.mmm.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "channel/agent_channel.h"
+#include "channel/agent_messages.h"
 #include "channel/post_send.h"
 #include "console_io.h"
 #include "console_quit.h"
@@ -39,7 +40,7 @@ std::unique_ptr<AgentChannel> OpenAs(const PeerOptions& options, const std::stri
 
 // Runs the thread's message loop until a quit (count reached, Ctrl-C) or
 // the time-out; false when the time-out ended it.
-bool RunMessageLoop(std::optional<double> timeoutSeconds) {
+bool RunMessageLoop(PrintingListener& listener, std::optional<double> timeoutSeconds) {
   if (timeoutSeconds) {
     SetTimer(nullptr, 0, static_cast<UINT>(std::lround(*timeoutSeconds * 1000)), nullptr);
   }
@@ -47,6 +48,9 @@ bool RunMessageLoop(std::optional<double> timeoutSeconds) {
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     if (msg.hwnd == nullptr && msg.message == WM_TIMER) {
       return false;
+    }
+    if (msg.message == WM_AGENT_POST) {
+      listener.NoteNextPostSender(static_cast<int64_t>(msg.lParam));
     }
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
@@ -155,7 +159,7 @@ int Listen(const PeerOptions& options) {
   }
   PrintLine(TimeOfDay() + " listening as " + options.agentName + " (node " +
             std::to_string(channel->SelfNode()) + ") on " + options.regionName);
-  const bool quit = RunMessageLoop(options.timeoutSeconds);
+  const bool quit = RunMessageLoop(listener, options.timeoutSeconds);
   channel.reset();
   ConsoleQuitDone();
   PrintLine(TimeOfDay() + " stopped after " + std::to_string(listener.Received()) + " packets; " +
