@@ -7,22 +7,17 @@
 
 namespace kx {
 
-namespace {
-
-// The peer's registry node, or 0; the lock is held only for the lookup.
-RegionOffset FindPeer(AgentChannel& channel, const char* peerName) {
-  LockGuard guard(channel.Lock());
-  return FindAgentNode(channel.Region(), peerName);
-}
-
-}  // namespace
+// The lookup and the queueing share one hold of the region lock: the node
+// found is the node queued to, and a post costs one mutex wait, a request
+// two (Send gives every level away while it waits for the reply).
 
 bool PostToPeer(CIMAgent& agent, const char* peerName, const Packet& packet) {
   AgentChannel* channel = agent.Channel();
   if (channel == nullptr) {
     return false;
   }
-  const RegionOffset peer = FindPeer(*channel, peerName);
+  LockGuard guard(channel->Lock());
+  const RegionOffset peer = FindAgentNode(channel->Region(), peerName);
   return peer != 0 && Post(*channel, peer, packet);
 }
 
@@ -31,7 +26,8 @@ bool SendToPeer(CIMAgent& agent, const char* peerName, const Packet& request, Pa
   if (channel == nullptr) {
     return false;
   }
-  const RegionOffset peer = FindPeer(*channel, peerName);
+  LockGuard guard(channel->Lock());
+  const RegionOffset peer = FindAgentNode(channel->Region(), peerName);
   return peer != 0 && Send(*channel, peer, request, reply) == SendReplied;
 }
 
