@@ -21,9 +21,13 @@ void Packet::Append(const CellValue& value) {
   EncodeValueCell(value, reinterpret_cast<uint8_t*>(bytes.data()) + old, size);
 }
 
-void Packet::WriteInt32(int32_t value) { Append(CellValue::Int32(value)); }
+void Packet::WriteInt32(int32_t value) {
+  Append(CellValue::Int32(value));
+}
 
-void Packet::WriteInt64(int64_t value) { Append(CellValue::Int64(value)); }
+void Packet::WriteInt64(int64_t value) {
+  Append(CellValue::Int64(value));
+}
 
 void Packet::WriteNarrow(std::string_view text) {
   if (text.size() > kMaxTextBytes) {
