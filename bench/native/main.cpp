@@ -1,0 +1,21 @@
+// kxbench_store [Google Benchmark flags]: the store and allocator against
+// Boost.Interprocess, each case repeated and reported by its median, then
+// every ratio next to its target.
+#include <benchmark/benchmark.h>
+
+#include "bench_registry.h"
+#include "ratio_reporter.h"
+
+int main(int argc, char** argv) {
+  kx::bench::RegisterAllocatorBenchmarks();
+  kx::bench::RegisterStoreBenchmarks();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 2;
+  }
+  kx::bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

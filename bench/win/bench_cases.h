@@ -1,0 +1,43 @@
+// The bare platform baselines and the channel layer's own cases.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+#include "channel/agent_channel.h"
+#include "measured_step.h"
+
+namespace kx::bench {
+
+struct BaselineTarget {
+  HWND sink = nullptr;
+  HANDLE mutex = nullptr;
+  HANDLE batchEnd = nullptr;
+};
+
+// The parts of the baselines on their own, for the analysis of a miss: one
+// mutex wait/release pair, one bare round trip.
+MeasuredStep MutexPair(const BaselineTarget& target);
+MeasuredStep BareRoundTrip(const BaselineTarget& target);
+// A bare cross-process SendMessageW round trip plus the four mutex
+// wait/release pairs a request needs.
+MeasuredStep BareRequest(const BaselineTarget& target);
+// `batch` bare PostMessageW calls, each with the two mutex pairs a post
+// needs; the step ends when the peer has drained them.
+MeasuredStep BarePosts(const BaselineTarget& target, int64_t batch);
+// One WM_COPYDATA SendMessageW of `bytes` bytes, copied out by the peer.
+MeasuredStep CopyData(const BaselineTarget& target, size_t bytes);
+
+struct ChannelTarget {
+  AgentChannel* channel = nullptr;
+  RegionOffset peer = 0;
+  HANDLE batchEnd = nullptr;
+};
+
+// A request of `bytes` payload bytes with its reply, through Send.
+MeasuredStep ChannelRequest(const ChannelTarget& target, size_t bytes);
+// `batch` posts of `bytes` payload bytes through Post, until drained.
+MeasuredStep ChannelPosts(const ChannelTarget& target, size_t bytes, int64_t batch);
+
+}  // namespace kx::bench

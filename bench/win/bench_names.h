@@ -1,0 +1,40 @@
+// What the benchmark and its peer process agree on: object names, window
+// messages and packet commands.
+#pragma once
+
+#include <cstdint>
+
+namespace kx::bench {
+
+// The peer's message-only window for the bare baselines.
+inline constexpr wchar_t kSinkClass[] = L"kxbench_sink";
+// Set by the peer once its window and both channels are ready.
+inline constexpr wchar_t kReadyEvent[] = L"kxbench_ready";
+// Set by the peer when the last post of a batch has arrived.
+inline constexpr wchar_t kBatchEvent[] = L"kxbench_batch";
+// The named mutex the baselines wait on, as the region's would be.
+inline constexpr wchar_t kBaselineMutex[] = L"kxbench_mutex";
+
+// The channel layer meets on a region of its own.
+inline constexpr wchar_t kBenchRegion[] = L"kxbench_region";
+inline constexpr char kBenchPeerAgent[] = "kxbench_peer";
+inline constexpr char kBenchGameAgent[] = "kxbench_game";
+// The export path: the peer stands in for the IM client.
+inline constexpr wchar_t kCenterRegion[] = L"kx_center_name_";
+inline constexpr char kImAgent[] = "kx_im_name_";
+
+// Sink window messages (WM_USER and above).
+inline constexpr uint32_t kSinkRoundTrip = 0x0400;
+// A bare post; lParam 1 marks the last one of a batch.
+inline constexpr uint32_t kSinkPost = 0x0401;
+
+// Packet commands.
+inline constexpr int32_t kPayloadCommand = 1;
+// The last post of a batch.
+inline constexpr int32_t kBatchEndCommand = 2;
+
+// The largest payload measured; the sink copies WM_COPYDATA into a buffer
+// of this size.
+inline constexpr size_t kMaxPayload = 1 << 20;
+
+}  // namespace kx::bench

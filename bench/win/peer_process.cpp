@@ -1,0 +1,59 @@
+#include "peer_process.h"
+
+#include <string>
+
+#include "bench_names.h"
+
+namespace kx::bench {
+
+namespace {
+
+constexpr DWORD kReadyTimeoutMilliseconds = 30000;
+constexpr DWORD kEndTimeoutMilliseconds = 10000;
+
+std::wstring PeerPath() {
+  wchar_t own[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, own, MAX_PATH);
+  std::wstring path(own, length);
+  path.erase(path.find_last_of(L"\\/") + 1);
+  return path + L"kxbench_peer.exe";
+}
+
+}  // namespace
+
+bool PeerProcess::Start() {
+  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, kReadyEvent);
+  if (ready == nullptr) {
+    return false;
+  }
+  std::wstring commandLine = L"\"" + PeerPath() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process_)) {
+    CloseHandle(ready);
+    return false;
+  }
+  HANDLE waits[] = {ready, process_.hProcess};
+  const DWORD woken = WaitForMultipleObjects(2, waits, FALSE, kReadyTimeoutMilliseconds);
+  CloseHandle(ready);
+  if (woken != WAIT_OBJECT_0) {
+    return false;
+  }
+  sink_ = FindWindowExW(HWND_MESSAGE, nullptr, kSinkClass, nullptr);
+  return sink_ != nullptr;
+}
+
+PeerProcess::~PeerProcess() {
+  if (process_.hProcess == nullptr) {
+    return;
+  }
+  if (sink_ == nullptr || !PostMessageW(sink_, WM_CLOSE, 0, 0) ||
+      WaitForSingleObject(process_.hProcess, kEndTimeoutMilliseconds) != WAIT_OBJECT_0) {
+    TerminateProcess(process_.hProcess, 1);
+  }
+  CloseHandle(process_.hThread);
+  CloseHandle(process_.hProcess);
+}
+
+}  // namespace kx::bench

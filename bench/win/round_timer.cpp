@@ -1,0 +1,84 @@
+#include "round_timer.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace kx::bench {
+
+namespace {
+
+constexpr double kWarmUpShare = 0.2;
+
+int64_t Ticks() {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return now.QuadPart;
+}
+
+double TicksPerSecond() {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(frequency.QuadPart);
+}
+
+// Repeats the step until `seconds` have passed; nanoseconds per operation.
+double TimeOneRound(const MeasuredStep& measured, double seconds) {
+  const double frequency = TicksPerSecond();
+  const auto roundTicks = static_cast<int64_t>(seconds * frequency);
+  const int64_t start = Ticks();
+  int64_t steps = 0;
+  int64_t elapsed = 0;
+  do {
+    measured.step();
+    ++steps;
+    elapsed = Ticks() - start;
+  } while (elapsed < roundTicks);
+  return static_cast<double>(elapsed) * 1e9 / frequency /
+         static_cast<double>(steps * measured.operations);
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+}  // namespace
+
+size_t CaseGroup::Add(std::string name, MeasuredStep step) {
+  cases_.push_back({std::move(name), std::move(step), {}});
+  return cases_.size() - 1;
+}
+
+void CaseGroup::Run(const TimingPlan& plan) {
+  for (const Case& each : cases_) {
+    TimeOneRound(each.step, plan.roundSeconds * kWarmUpShare);
+  }
+  for (int round = 0; round < plan.rounds; ++round) {
+    for (Case& each : cases_) {
+      each.nanosPerRound.push_back(TimeOneRound(each.step, plan.roundSeconds));
+    }
+  }
+  for (size_t i = 0; i < cases_.size(); ++i) {
+    std::printf("  %-40s %12.0f ns/op\n", cases_[i].name.c_str(), MedianNanos(i));
+  }
+  std::fflush(stdout);
+}
+
+double CaseGroup::MedianNanos(size_t index) const {
+  return Median(cases_.at(index).nanosPerRound);
+}
+
+double CaseGroup::MedianRatio(size_t a, size_t b) const {
+  const std::vector<double>& numerators = cases_.at(a).nanosPerRound;
+  const std::vector<double>& denominators = cases_.at(b).nanosPerRound;
+  std::vector<double> ratios;
+  for (size_t round = 0; round < numerators.size() && round < denominators.size(); ++round) {
+    ratios.push_back(numerators[round] / denominators[round]);
+  }
+  return Median(ratios);
+}
+
+}  // namespace kx::bench
