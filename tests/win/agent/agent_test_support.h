@@ -15,6 +15,7 @@
 #include "helper_process.h"
 #include "interface/packet_handle.h"
 #include "kx_ordinals.h"
+#include "line_fields.h"
 #include "region_probe.h"
 
 namespace kx::test {

@@ -44,20 +44,6 @@ inline std::string FromHex(const std::string& hex) {
   return bytes;
 }
 
-// The value of `key=` in a line, or "" when absent.
-inline std::string Field(const std::string& line, const std::string& key) {
-  const std::string marker = key + "=";
-  size_t at = line.find(marker);
-  while (at != std::string::npos && at != 0 && line[at - 1] != ' ') {
-    at = line.find(marker, at + 1);
-  }
-  if (at == std::string::npos) {
-    return "";
-  }
-  const size_t start = at + marker.size();
-  return line.substr(start, line.find(' ', start) - start);
-}
-
 // The words of a command line, split at single spaces; empty words stay.
 inline std::vector<std::string> Words(const std::string& line) {
   std::vector<std::string> words;

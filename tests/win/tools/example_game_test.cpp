@@ -14,8 +14,8 @@ bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-std::unique_ptr<ToolProcess> StandIn(const std::wstring& arguments) {
-  auto peer = std::make_unique<ToolProcess>(L"kxpeer", arguments + L" --timeout 60");
+std::unique_ptr<ChildProcess> StandIn(const std::wstring& arguments) {
+  auto peer = std::make_unique<ChildProcess>(L"kxpeer", arguments + L" --timeout 60");
   EXPECT_NE(peer->ReadLineContaining(" listening as "), "<eof>") << peer->Output();
   return peer;
 }
@@ -55,7 +55,7 @@ TEST(ExampleGame, TalksToBothPeersAndUsesSharedValues) {
 }
 
 TEST(ExampleGame, ASecondStartIsRefusedAndWakesTheFirst) {
-  ToolProcess first(L"example_game", L"--name twice --hold 60");
+  ChildProcess first(L"example_game", L"--name twice --hold 60");
   ASSERT_NE(first.ReadLineContaining("holding for"), "<eof>") << first.Output();
   std::string second;
   EXPECT_EQ(RunTool(L"example_game", L"--name twice", second), 3) << second;

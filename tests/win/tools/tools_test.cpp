@@ -35,10 +35,10 @@ class ToolsTest : public ::testing::Test {
 
   // A kxpeer listening under `agent` on this test's region, ready once it
   // has said so.
-  std::unique_ptr<ToolProcess> Listen(const std::string& agent, const std::wstring& extra) {
+  std::unique_ptr<ChildProcess> Listen(const std::string& agent, const std::wstring& extra) {
     auto peer =
-        std::make_unique<ToolProcess>(L"kxpeer", L"--as " + Wide(agent) + L" --region " +
-                                                     Wide(region_) + L" --timeout 30 " + extra);
+        std::make_unique<ChildProcess>(L"kxpeer", L"--as " + Wide(agent) + L" --region " +
+                                                      Wide(region_) + L" --timeout 30 " + extra);
     EXPECT_TRUE(peer->Started());
     EXPECT_NE(peer->ReadLineContaining(" listening as "), "<eof>") << peer->Output();
     return peer;
@@ -96,8 +96,8 @@ TEST_F(ToolsTest, RequestsAreAnsweredByTheReplyRule) {
 }
 
 TEST_F(ToolsTest, CtrlCUnregistersTheAgentBeforeTheProcessEnds) {
-  ToolProcess im(L"kxpeer", L"--as im --region " + Wide(region_) + L" --timeout 30",
-                 CREATE_NEW_CONSOLE);
+  ChildProcess im(L"kxpeer", L"--as im --region " + Wide(region_) + L" --timeout 30",
+                  CREATE_NEW_CONSOLE);
   ASSERT_NE(im.ReadLineContaining(" listening as "), "<eof>") << im.Output();
   ASSERT_TRUE(Registered("kx_im_name_"));
   // A console control event reaches the processes of one console: join
