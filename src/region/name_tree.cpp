@@ -1,5 +1,6 @@
 #include "region/name_tree.h"
 
+#include <bit>
 #include <cstring>
 
 #include "region/allocator.h"
@@ -44,6 +45,29 @@ bool ReadKey(const RegionView& region, int64_t block, int64_t maxLength, std::st
 
 namespace {
 
+// The index of the first byte in [0, count) where a and b differ, or count.
+// A word at a time: keys of one tree tend to share long prefixes.
+size_t FirstDifference(const char* a, const char* b, size_t count) {
+  size_t i = 0;
+  for (; i + sizeof(uint64_t) <= count; i += sizeof(uint64_t)) {
+    uint64_t x = 0;
+    uint64_t y = 0;
+    std::memcpy(&x, a + i, sizeof x);
+    std::memcpy(&y, b + i, sizeof y);
+    if (x != y) {
+      // In memory order the first differing byte is the lowest one.
+      if constexpr (std::endian::native == std::endian::little) {
+        return i + static_cast<size_t>(std::countr_zero(x ^ y)) / 8;
+      }
+      break;
+    }
+  }
+  while (i < count && a[i] == b[i]) {
+    ++i;
+  }
+  return i;
+}
+
 // Compares the key with the key block at `block`, reading no more of the
 // block than the key's own length + 1 and nothing outside the mapping.
 // False when the block ends at the mapping before the comparison is decided.
@@ -56,19 +80,20 @@ bool CompareWithKeyBlock(const RegionView& region, std::string_view key, int64_t
   const int64_t wanted = static_cast<int64_t>(key.size()) + 1;
   const auto* stored = reinterpret_cast<const char*>(region.Base() + block);
   const auto n = static_cast<size_t>(available < wanted ? available : wanted);
-  for (size_t i = 0; i < n; ++i) {
-    const auto mine = static_cast<int8_t>(i < key.size() ? key[i] : 0);
-    const auto theirs = static_cast<int8_t>(stored[i]);
-    if (mine != theirs) {
-      order = mine < theirs ? -1 : 1;
-      return true;
-    }
-    if (mine == 0) {
-      order = 0;
-      return true;
-    }
+  // The key holds no NUL: inside it only a differing byte decides, and at
+  // its end the stored byte decides against the key's NUL.
+  const size_t common = n < key.size() ? n : key.size();
+  const size_t differing = FirstDifference(key.data(), stored, common);
+  if (differing < common) {
+    order = static_cast<int8_t>(key[differing]) < static_cast<int8_t>(stored[differing]) ? -1 : 1;
+    return true;
   }
-  return false;
+  if (n <= key.size()) {
+    return false;
+  }
+  const auto theirs = static_cast<int8_t>(stored[key.size()]);
+  order = theirs == 0 ? 0 : (theirs > 0 ? -1 : 1);
+  return true;
 }
 
 struct SearchResult {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,49 @@ TEST(FindOrInsertNode, KeepsKeysInSignedByteOrder) {
   }
   EXPECT_EQ(FindNode(r.view(), kStoreRoot, "a"), 0);
   EXPECT_EQ(FindNode(r.view(), kStoreRoot, nullptr), 0);
+}
+
+TEST(FindOrInsertNode, OrdersLongKeysByTheirFirstDifferingByte) {
+  // Keys of 8 bytes and more, differing inside and after whole words, with
+  // bytes on both sides of 0x80 at the deciding position.
+  const std::vector<std::string> keys = {
+      "key_0000",
+      "key_0001",
+      "key_0010",
+      "kex_0000",
+      "key\xE4"
+      "0000",
+      "key_000\x80",
+      "key_0000_",
+      "key_0000\x80",
+      "key_0000_name_0001",
+      "key_0000_name_0010",
+      "key_0000_name_001",
+      "key_0000_name\xFF"
+      "0001",
+      "key_0000_name_0001x",
+      "Key_0000",
+      "key_00000000",
+      "key_0000000\x7F",
+  };
+  RegionFixture r;
+  for (const std::string& key : keys) {
+    ASSERT_NE(FindOrInsertNode(r.view(), kStoreRoot, key.c_str()), 0) << key;
+  }
+  std::vector<std::string> expected = keys;
+  std::sort(expected.begin(), expected.end(),
+            [](const std::string& a, const std::string& b) { return CompareKeys(a, b) < 0; });
+  EXPECT_EQ(KeysInOrder(r.view(), kStoreRoot), expected);
+  for (const std::string& key : keys) {
+    const RegionOffset node = FindNode(r.view(), kStoreRoot, key.c_str());
+    ASSERT_NE(node, 0) << key;
+    std::string_view stored;
+    ASSERT_TRUE(ReadKey(r.view(), r.Word(node + kNodeName), 64, stored));
+    EXPECT_EQ(stored, key);
+  }
+  for (const char* absent : {"key_000", "key_0000_name_00", "key_0000_name_00010", "key_0002"}) {
+    EXPECT_EQ(FindNode(r.view(), kStoreRoot, absent), 0) << absent;
+  }
 }
 
 TEST(FindOrInsertNode, FullRegionLeavesTreeAndFreeListAsBefore) {
