@@ -1,9 +1,5 @@
 // What the agent tests share: packets owned through the exports, the game
 // names, the stand-ins and the fixture that leaves the process unconnected.
-//
-// White-box: the test is built by the same compiler and runtime as
-// kxagent.dll, so a Packet* from PacketCreate is a kx::Packet whose fields
-// the test may read.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,30 +9,15 @@
 
 #include "helper_lines.h"
 #include "helper_process.h"
-#include "interface/packet_handle.h"
 #include "kx_ordinals.h"
 #include "line_fields.h"
+#include "owned_packet.h"
 #include "region_probe.h"
 
 namespace kx::test {
 
 inline constexpr char kIm[] = "kx_im_name_";
 inline constexpr char kLauncher[] = "kx_vnlauncher_name_";
-
-class PacketHandle {
- public:
-  PacketHandle() : packet_(Kx().PacketCreate()) {}
-  ~PacketHandle() { Kx().PacketDestroy(packet_); }
-  PacketHandle(const PacketHandle&) = delete;
-  PacketHandle& operator=(const PacketHandle&) = delete;
-
-  ::Packet* get() const { return packet_; }
-  const kx::Packet& body() const { return *packet_; }
-  std::string hex() const { return Hex(body().bytes); }
-
- private:
-  ::Packet* packet_;
-};
 
 inline std::string GameName(const std::string& suffix) {
   return "kx_vngame_" + suffix + "_name_";

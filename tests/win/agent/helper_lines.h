@@ -7,18 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace kx::test {
+#include "line_fields.h"
 
-inline std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(bytes.size() * 2);
-  for (unsigned char byte : bytes) {
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 15];
-  }
-  return text;
-}
+namespace kx::test {
 
 inline int HexDigit(char c) {
   if (c >= '0' && c <= '9') {

@@ -12,33 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "interface/packet_handle.h"
 #include "kx_ordinals.h"
+#include "owned_packet.h"
 
 namespace {
 
 using kx::test::Kx;
+using kx::test::PacketHandle;
 using Bytes = std::vector<uint8_t>;
 
 // The ANSI code page the wide-text expectations are written for; the test
 // prefix runs with it unless the host's locale says otherwise.
 constexpr UINT kWesternCodePage = 1252;
-
-class PacketHandle {
- public:
-  PacketHandle() : packet_(Kx().PacketCreate()) {}
-  ~PacketHandle() { Kx().PacketDestroy(packet_); }
-  PacketHandle(const PacketHandle&) = delete;
-  PacketHandle& operator=(const PacketHandle&) = delete;
-
-  Packet* get() const { return packet_; }
-  const kx::Packet& body() const { return *packet_; }
-  kx::Packet& body() { return *packet_; }
-  Bytes bytes() const { return Bytes(body().bytes.begin(), body().bytes.end()); }
-
- private:
-  Packet* packet_;
-};
 
 TEST(PacketExportsTest, EveryOrdinalIsBoundAndNoMore) {
   for (int ordinal = 1; ordinal <= kx::test::kOrdinalCount; ++ordinal) {

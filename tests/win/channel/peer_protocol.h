@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "line_fields.h"
 #include "packet/packet.h"
 
 namespace kx::peer {
@@ -12,16 +13,7 @@ namespace kx::peer {
 // Ends the peer's message loop.
 inline constexpr uint32_t kQuitMessage = 1100;
 
-// Bytes as lowercase hex, two digits each, no separator.
-inline std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned char byte : bytes) {
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 15];
-  }
-  return text;
-}
+using test::Hex;
 
 // "message command=<c> sender=<s> reply=<0|1> bytes=<hex>"
 inline std::string MessageLine(const Packet& packet, int64_t sender, bool withReply) {

@@ -1,7 +1,8 @@
 #include "child_process.h"
 
 #include <utility>
-#include <vector>
+
+#include "test_folder.h"
 
 namespace kx::test {
 
@@ -29,20 +30,6 @@ void KeepOwnStandardHandlesFromChildren() {
 }
 
 }  // namespace
-
-std::wstring BesideTestExecutable(const std::wstring& fileName) {
-  std::vector<wchar_t> path(MAX_PATH);
-  DWORD length = 0;
-  for (;;) {
-    length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length < path.size()) {
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  const std::wstring self(path.data(), length);
-  return self.substr(0, self.find_last_of(L"\\/") + 1) + fileName;
-}
 
 ChildProcess::ChildProcess(const std::wstring& program, const std::wstring& arguments,
                            DWORD creationFlags, std::function<void()> whileWaiting)

@@ -16,9 +16,6 @@ inline constexpr char kEndOfOutput[] = "<eof>";
 // instead of hanging the run.
 inline constexpr DWORD kChildWaitMilliseconds = 60000;
 
-// The full path of `fileName` in the folder of the running executable.
-std::wstring BesideTestExecutable(const std::wstring& fileName);
-
 class ChildProcess {
  public:
   // Starts "<program>.exe <arguments>"; Started() tells whether it runs.

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "test_folder.h"
+
 namespace kx::test {
 
 namespace {
@@ -15,20 +17,11 @@ namespace {
 }
 
 std::wstring DllBesideThisExecutable() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) {
-      Fail("cannot find the test executable's path, error", static_cast<int>(GetLastError()));
-    }
-    if (length < path.size()) {
-      path.resize(length);
-      break;
-    }
-    path.resize(path.size() * 2);
+  std::wstring path = BesideTestExecutable(L"kxagent.dll");
+  if (path.empty()) {
+    Fail("cannot find the test executable's path, error", static_cast<int>(GetLastError()));
   }
-  path.resize(path.find_last_of(L"\\/") + 1);
-  return path + L"kxagent.dll";
+  return path;
 }
 
 HMODULE LoadKxAgent() {

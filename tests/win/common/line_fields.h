@@ -1,9 +1,21 @@
-// Reading the "key=value ..." lines that helper programs print.
+// The text of the "key=value ..." lines that helper programs print, in
+// which byte strings travel as lowercase hex.
 #pragma once
 
 #include <string>
 
 namespace kx::test {
+
+inline std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (unsigned char byte : bytes) {
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 15];
+  }
+  return text;
+}
 
 // The value of `key=` in a line, or "" when absent.
 inline std::string Field(const std::string& line, const std::string& key) {
