@@ -63,6 +63,18 @@ MeasuredStep BarePosts(const BaselineTarget& target, int64_t batch) {
           batch};
 }
 
+MeasuredStep BareLockedPosts(const BaselineTarget& target, int64_t batch) {
+  return {[target, batch] {
+            for (int64_t i = 0; i < batch; ++i) {
+              MutexPairs(target.mutex, 1);
+              Require(PostMessageW(target.sink, kSinkLockedPost, 0, i == batch - 1 ? 1 : 0),
+                      "post");
+            }
+            AwaitBatchEnd(target.batchEnd);
+          },
+          batch};
+}
+
 MeasuredStep CopyData(const BaselineTarget& target, size_t bytes) {
   auto data = std::make_shared<std::string>(bytes, 'x');
   return {[target, data] {

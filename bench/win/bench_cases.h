@@ -26,6 +26,9 @@ MeasuredStep BareRequest(const BaselineTarget& target);
 // `batch` bare PostMessageW calls, each with the two mutex pairs a post
 // needs; the step ends when the peer has drained them.
 MeasuredStep BarePosts(const BaselineTarget& target, int64_t batch);
+// As BarePosts with the pairs where a post takes them: one before each
+// PostMessageW, one in the receiver before it takes the message.
+MeasuredStep BareLockedPosts(const BaselineTarget& target, int64_t batch);
 // One WM_COPYDATA SendMessageW of `bytes` bytes, copied out by the peer.
 MeasuredStep CopyData(const BaselineTarget& target, size_t bytes);
 

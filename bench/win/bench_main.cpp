@@ -139,6 +139,8 @@ void PostsUpTo4KiB(const TimingPlan& plan, const Targets& to, RatioTable& ratios
   CaseGroup group;
   const size_t baseline =
       group.Add("bare PostMessageW + 2 mutex pairs", BarePosts(to.bare, kSmallPostBatch));
+  const size_t split =
+      group.Add("bare PostMessageW + 1 pair each side", BareLockedPosts(to.bare, kSmallPostBatch));
   std::vector<size_t> channel;
   std::vector<size_t> exported;
   for (size_t bytes : kSmallPayloads) {
@@ -155,6 +157,10 @@ void PostsUpTo4KiB(const TimingPlan& plan, const Targets& to, RatioTable& ratios
                 0.90);
     ratios.Rate("3 post rate " + size + " export / bare", group.MedianRatio(baseline, exported[i]),
                 0.90);
+    ratios.Rate("3 post rate " + size + " channel / split bare",
+                group.MedianRatio(split, channel[i]), 0.90);
+    ratios.Rate("3 post rate " + size + " export / split bare",
+                group.MedianRatio(split, exported[i]), 0.90);
   }
 }
 

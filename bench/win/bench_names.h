@@ -28,6 +28,10 @@ inline constexpr uint32_t kSinkRoundTrip = 0x0400;
 // A bare post; lParam 1 marks the last one of a batch.
 inline constexpr uint32_t kSinkPost = 0x0401;
 
+// A bare post whose receiver takes a mutex pair before counting it, as a
+// post's receiver takes the region lock; lParam 1 marks the last one.
+inline constexpr uint32_t kSinkLockedPost = 0x0402;
+
 // Packet commands.
 inline constexpr int32_t kPayloadCommand = 1;
 // The last post of a batch.

@@ -16,6 +16,7 @@ namespace {
 using namespace kx::bench;
 
 HANDLE batchEvent = nullptr;
+HANDLE baselineMutex = nullptr;
 std::vector<unsigned char> copyTarget(kMaxPayload);
 
 // Requests get an empty reply; the last post of a batch is reported.
@@ -34,6 +35,10 @@ LRESULT CALLBACK SinkProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   switch (message) {
     case kSinkRoundTrip:
       return 0;
+    case kSinkLockedPost:
+      WaitForSingleObject(baselineMutex, INFINITE);
+      ReleaseMutex(baselineMutex);
+      [[fallthrough]];
     case kSinkPost:
       if (lParam == 1) {
         SetEvent(batchEvent);
@@ -72,13 +77,14 @@ HWND CreateSink() {
 
 int main() {
   batchEvent = CreateEventW(nullptr, FALSE, FALSE, kBatchEvent);
+  baselineMutex = CreateMutexW(nullptr, FALSE, kBaselineMutex);
   HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, kReadyEvent);
   AnsweringListener listener;
   HWND sink = CreateSink();
   auto benchChannel = kx::AgentChannel::Open(kBenchRegion, kBenchPeerAgent, &listener);
   auto imChannel = kx::AgentChannel::Open(kCenterRegion, kImAgent, &listener);
-  if (batchEvent == nullptr || ready == nullptr || sink == nullptr || !benchChannel->IsOpen() ||
-      !imChannel->IsOpen()) {
+  if (batchEvent == nullptr || baselineMutex == nullptr || ready == nullptr || sink == nullptr ||
+      !benchChannel->IsOpen() || !imChannel->IsOpen()) {
     return 1;
   }
   SetEvent(ready);
