@@ -75,6 +75,20 @@ MeasuredStep BareLockedPosts(const BaselineTarget& target, int64_t batch) {
           batch};
 }
 
+MeasuredStep BarePostsUnderLock(const BaselineTarget& target, int64_t batch) {
+  return {[target, batch] {
+            for (int64_t i = 0; i < batch; ++i) {
+              Require(WaitForSingleObject(target.mutex, INFINITE) == WAIT_OBJECT_0, "mutex wait");
+              const bool posted =
+                  PostMessageW(target.sink, kSinkLockedPost, 0, i == batch - 1 ? 1 : 0);
+              ReleaseMutex(target.mutex);
+              Require(posted, "post");
+            }
+            AwaitBatchEnd(target.batchEnd);
+          },
+          batch};
+}
+
 MeasuredStep CopyData(const BaselineTarget& target, size_t bytes) {
   auto data = std::make_shared<std::string>(bytes, 'x');
   return {[target, data] {

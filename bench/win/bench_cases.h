@@ -29,6 +29,9 @@ MeasuredStep BarePosts(const BaselineTarget& target, int64_t batch);
 // As BarePosts with the pairs where a post takes them: one before each
 // PostMessageW, one in the receiver before it takes the message.
 MeasuredStep BareLockedPosts(const BaselineTarget& target, int64_t batch);
+// As BareLockedPosts with each PostMessageW made while the sender holds the
+// mutex, as Post does: shows what posting under the lock costs.
+MeasuredStep BarePostsUnderLock(const BaselineTarget& target, int64_t batch);
 // One WM_COPYDATA SendMessageW of `bytes` bytes, copied out by the peer.
 MeasuredStep CopyData(const BaselineTarget& target, size_t bytes);
 

@@ -141,6 +141,7 @@ void PostsUpTo4KiB(const TimingPlan& plan, const Targets& to, RatioTable& ratios
       group.Add("bare PostMessageW + 2 mutex pairs", BarePosts(to.bare, kSmallPostBatch));
   const size_t split =
       group.Add("bare PostMessageW + 1 pair each side", BareLockedPosts(to.bare, kSmallPostBatch));
+  group.Add("bare PostMessageW under the pair + 1", BarePostsUnderLock(to.bare, kSmallPostBatch));
   std::vector<size_t> channel;
   std::vector<size_t> exported;
   for (size_t bytes : kSmallPayloads) {
