@@ -23,9 +23,12 @@ std::wstring PeerPath() {
 
 bool PeerProcess::Start() {
   HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, kReadyEvent);
+  // A peer left over from an earlier run may have set it: only this
+  // peer's readiness counts.
   if (ready == nullptr) {
     return false;
   }
+  ResetEvent(ready);
   std::wstring commandLine = L"\"" + PeerPath() + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
