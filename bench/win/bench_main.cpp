@@ -51,6 +51,13 @@ class RatioTable {
   void Cost(const std::string& name, double ratio, double limit) {
     Add(name, ratio, "<=", limit, ratio <= limit);
   }
+  // A ratio without a target that explains others, such as what the
+  // protocol's own platform calls cost against a baseline.
+  void Note(const std::string& name, double ratio) {
+    char line[160];
+    std::snprintf(line, sizeof line, "  %-44s %6.3f  (no target)", name.c_str(), ratio);
+    lines_.push_back(line);
+  }
   // A rate ratio (ours / baseline) that must reach `floor`.
   void Rate(const std::string& name, double ratio, double floor) {
     Add(name, ratio, ">=", floor, ratio >= floor);
@@ -117,12 +124,15 @@ void LargePayloads(const TimingPlan& plan, const Targets& to, RatioTable& ratios
     std::printf("\n%s\n", size.c_str());
     CaseGroup group;
     const size_t baseline = group.Add("WM_COPYDATA " + size, CopyData(to.bare, bytes));
+    const size_t floor = group.Add("bare SendMessageW + 4 mutex pairs", BareRequest(to.bare));
     const size_t send = group.Add("channel Send " + size, ChannelRequest(to.channel, bytes));
     const size_t exportSend = group.Add("AgentSendToIm " + size, ExportRequest(bytes));
     const size_t post = group.Add("channel Post " + size, ChannelPosts(to.channel, bytes, batch));
     const size_t exportPost =
         group.Add("AgentPostToIm " + size, ExportPosts(bytes, batch, to.channel.batchEnd));
     group.Run(plan);
+    ratios.Note("2 request " + size + " protocol floor / WM_COPYDATA",
+                group.MedianRatio(floor, baseline));
     ratios.Cost("2 request " + size + " channel / WM_COPYDATA", group.MedianRatio(send, baseline),
                 1.0);
     ratios.Cost("2 request " + size + " export / WM_COPYDATA",
