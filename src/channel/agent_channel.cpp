@@ -6,6 +6,7 @@
 
 #include "channel/agent_window.h"
 #include "channel/object_names.h"
+#include "channel/window_handle.h"
 #include "region/agent_registry.h"
 #include "region/allocator.h"
 
@@ -163,6 +164,11 @@ AgentChannel::~AgentChannel() {
     LockGuard guard(lock_);
     UnregisterAgent(region_, selfNode_, windows_);
     selfNode_ = 0;
+  }
+  // A record that another process damaged may no longer name this window,
+  // and the window must not outlive the channel its procedure points to.
+  if (window_ != 0) {
+    DestroyAgentWindow(*this, ToWindowHandle(window_));
   }
   ReleaseHandles();
 }

@@ -1,5 +1,6 @@
 #include "channel/channel_windows.h"
 
+#include "channel/agent_channel.h"
 #include "channel/agent_messages.h"
 #include "channel/agent_window.h"
 #include "channel/window_handle.h"
@@ -20,7 +21,11 @@ bool ChannelWindows::PostWake(uint64_t window, RegionOffset wakeNode) {
 }
 
 void ChannelWindows::DestroyAgentWindow(uint64_t window) {
-  kx::DestroyAgentWindow(*channel_, ToWindowHandle(window));
+  // The handle comes from the region, which any process may have written:
+  // only this channel's own window is ever closed.
+  if (window != 0 && window == channel_->Window()) {
+    kx::DestroyAgentWindow(*channel_, ToWindowHandle(window));
+  }
 }
 
 }  // namespace kx

@@ -87,6 +87,47 @@ TEST_F(HostileMessageTest, RequestFromAnUnresolvableSenderRunsTheListenerButQueu
   QuitPeer();
 }
 
+// Another process rewrote the record of a second agent of this process:
+// closing that agent must close its own window, and only its own.
+TEST_F(HostileMessageTest, ClosingAfterTheRecordWasRewrittenClosesOnlyTheOwnWindow) {
+  ASSERT_TRUE(StartPeer());
+  struct Case {
+    const char* what;
+    bool wipeMagic;  // the record no longer resolves
+  };
+  for (const Case& c : {Case{"window replaced by the peer's", false}, Case{"magic wiped", true}}) {
+    SCOPED_TRACE(c.what);
+    RecordingListener listener;
+    auto second = AgentChannel::Open(region_.c_str(), "second", &listener);
+    ASSERT_EQ(kOpenRegistered, second->OpenResult());
+    const HWND own = ToWindowHandle(second->Window());
+    const RegionOffset node = second->SelfNode();
+    RegionOffset record = 0;
+    {
+      LockGuard guard(channel_->Lock());
+      RegionView& region = channel_->Region();
+      record = ResolveAgentRecord(region, node);
+      ASSERT_NE(0, record);
+      region.SetU64(int64_t{record} + kRecordWindow, FromWindowHandle(peerWindow_));
+      if (c.wipeMagic) {
+        region.SetU64(record, 0);
+      }
+    }
+    second.reset();
+    EXPECT_FALSE(IsWindow(own));
+    // Anything posted to the peer's window before this post has been
+    // dispatched once the peer answers it.
+    ExpectPeerAnswersAPost();
+    EXPECT_TRUE(IsWindow(peerWindow_));
+    if (c.wipeMagic) {
+      // The unresolvable record stayed behind; give it back.
+      LockGuard guard(channel_->Lock());
+      channel_->Region().SetU64(record, kAgentMagic);
+      UnregisterAgent(channel_->Region(), node, channel_->Windows());
+    }
+  }
+}
+
 TEST_F(HostileMessageTest, WakesAreTakenOnlyWithACheckOfZeroAndAWideTextFirst) {
   ASSERT_TRUE(StartPeer());
   const RegionOffset checked = QueueInPeer(5, WakePacket());
