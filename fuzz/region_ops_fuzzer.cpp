@@ -27,7 +27,7 @@
 namespace kx::fuzz {
 namespace {
 
-class NoWindows : public AgentWindows {
+class NoWindows : public WindowSystemPort {
  public:
   bool IsWindow(uint64_t window) override { return (window & 1) != 0; }
   void BringToForeground(uint64_t) override {}

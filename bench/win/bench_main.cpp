@@ -12,8 +12,8 @@
 
 #include "bench_cases.h"
 #include "bench_names.h"
-#include "channel/core/recursive_shared_lock.h"
 #include "export_cases.h"
+#include "lock/recursive_shared_lock.h"
 #include "peer_process.h"
 #include "region/agent_registry.h"
 #include "round_timer.h"

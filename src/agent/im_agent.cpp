@@ -4,7 +4,7 @@
 
 #include "agent/agent_names.h"
 #include "agent/record_window.h"
-#include "channel/core/recursive_shared_lock.h"
+#include "lock/recursive_shared_lock.h"
 #include "text/text_convert.h"
 
 namespace kx {

@@ -1,8 +1,8 @@
 #include "agent/peer_operations.h"
 
 #include "agent/record_window.h"
-#include "channel/core/recursive_shared_lock.h"
 #include "channel/post_send.h"
+#include "lock/recursive_shared_lock.h"
 #include "region/agent_registry.h"
 
 namespace kx {

@@ -1,6 +1,6 @@
 #include "agent/store_operations.h"
 
-#include "channel/core/recursive_shared_lock.h"
+#include "lock/recursive_shared_lock.h"
 
 namespace kx {
 

@@ -86,7 +86,7 @@ void AgentChannel::OpenUnderName(const wchar_t* regionName, const char* agentNam
       }
       Register(agentName, listener);
     }
-    ReleaseMutex(mutex_.Handle());
+    mutex_.Release();
   }
   if (!IsOpen()) {
     ReleaseHandles();
@@ -95,28 +95,24 @@ void AgentChannel::OpenUnderName(const wchar_t* regionName, const char* agentNam
 
 bool AgentChannel::OpenMutexAndWait(const wchar_t* regionName, void* security) {
   const std::wstring name = FormatObjectName(regionName, kMutexSuffix);
-  HANDLE mutex = CreateMutexW(static_cast<SECURITY_ATTRIBUTES*>(security), FALSE, name.c_str());
-  mutex_.Attach(mutex);
-  if (mutex == nullptr) {
-    return false;
-  }
-  const DWORD waited = WaitForSingleObject(mutex, kOpenWaitMilliseconds);
-  return waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+  return mutex_.Open(name.c_str(), static_cast<SECURITY_ATTRIBUTES*>(security)) &&
+         mutex_.WaitFor(kOpenWaitMilliseconds);
 }
 
 bool AgentChannel::MapRegion(const wchar_t* regionName, void* security, bool& created) {
   const std::wstring name = FormatObjectName(regionName, kMappingSuffix);
-  mapping_ = CreateFileMappingW(INVALID_HANDLE_VALUE, static_cast<SECURITY_ATTRIBUTES*>(security),
-                                PAGE_READWRITE | SEC_COMMIT, 0, static_cast<DWORD>(kRegionSize),
-                                name.c_str());
-  if (mapping_ == nullptr) {
+  mapping_.Reset(CreateFileMappingW(
+      INVALID_HANDLE_VALUE, static_cast<SECURITY_ATTRIBUTES*>(security),
+      PAGE_READWRITE | SEC_COMMIT, 0, static_cast<DWORD>(kRegionSize), name.c_str()));
+  if (!mapping_) {
     return false;
   }
   created = GetLastError() != ERROR_ALREADY_EXISTS;
   // The view's length is named so that a smaller mapping made under this
   // name by someone else fails here instead of leaving a view shorter than
   // the region every access assumes.
-  view_ = MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, static_cast<SIZE_T>(kRegionSize));
+  view_ =
+      MapViewOfFile(mapping_.Get(), FILE_MAP_ALL_ACCESS, 0, 0, static_cast<SIZE_T>(kRegionSize));
   if (view_ == nullptr) {
     return false;
   }
@@ -148,13 +144,9 @@ void AgentChannel::ReleaseHandles() {
     view_ = nullptr;
   }
   region_ = RegionView(nullptr, 0);
-  if (mapping_ != nullptr) {
-    CloseHandle(mapping_);
-    mapping_ = nullptr;
-  }
-  if (mutex_.Handle() != nullptr) {
-    CloseHandle(mutex_.Handle());
-    mutex_.Attach(nullptr);
+  mapping_.Reset();
+  if (mutex_.IsOpen()) {
+    mutex_.Close();
     lock_.Reset();
   }
 }
@@ -174,7 +166,7 @@ AgentChannel::~AgentChannel() {
 }
 
 bool AgentChannel::HoldsHandles() const {
-  return mutex_.Handle() != nullptr || mapping_ != nullptr || view_ != nullptr;
+  return mutex_.IsOpen() || mapping_.Valid() || view_ != nullptr;
 }
 
 }  // namespace kx

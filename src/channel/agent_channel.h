@@ -10,13 +10,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "channel/channel_windows.h"
-#include "channel/core/recursive_shared_lock.h"
 #include "channel/listener.h"
-#include "platform/win32_named_mutex.h"
+#include "channel/scoped_handle.h"
+#include "channel/win32_named_mutex.h"
+#include "channel/win32_thread_id.h"
+#include "channel/win32_window_system.h"
+#include "lock/recursive_shared_lock.h"
 #include "region/region_view.h"
-
-struct HWND__;
 
 namespace kx {
 
@@ -55,7 +55,7 @@ class AgentChannel {
   // The whole mapped region; touch it only while holding Lock().
   RegionView& Region() { return region_; }
   RecursiveSharedLock& Lock() { return lock_; }
-  AgentWindows& Windows() { return windows_; }
+  WindowSystemPort& Windows() { return windows_; }
   // Whether any of the mutex, the mapping or the view is held.
   bool HoldsHandles() const;
 
@@ -72,20 +72,20 @@ class AgentChannel {
   // detaches it.
   friend int32_t CreateAgentWindow(AgentChannel& channel, RegionOffset node,
                                    CShareAgentListener* listener);
-  friend void DestroyAgentWindow(AgentChannel& channel, HWND__* window);
+  friend void DestroyAgentWindow(AgentChannel& channel, HWND window);
 
   wchar_t regionName_[kRegionNameUnits] = {};
   RegionOffset selfNode_ = 0;
   CShareAgentListener* listener_ = nullptr;
   int32_t openResult_ = kOpenFailed;
   Win32NamedMutex mutex_;
-  Win32ThreadIds threads_;
+  Win32ThreadId threads_;
   RecursiveSharedLock lock_{mutex_, threads_};
-  void* mapping_ = nullptr;
+  ScopedHandle mapping_;
   void* view_ = nullptr;
   RegionView region_{nullptr, 0};
   uint64_t window_ = 0;
-  ChannelWindows windows_{*this};
+  Win32WindowSystem windows_{*this};
 };
 
 }  // namespace kx

@@ -62,7 +62,7 @@ RegisterResult AttachNewRecord(RegionView& region, RegionOffset node) {
 
 }  // namespace
 
-RegisterResult RegisterAgent(RegionView& region, const char* name, AgentWindows& windows,
+RegisterResult RegisterAgent(RegionView& region, const char* name, WindowSystemPort& windows,
                              RegionOffset& node) {
   const RegionOffset found = FindOrInsertNode(region, kAgentRoot, name);
   if (found == 0) {
@@ -92,7 +92,7 @@ RegisterResult RegisterAgent(RegionView& region, const char* name, AgentWindows&
   return kRegistered;
 }
 
-void UnregisterAgent(RegionView& region, RegionOffset node, AgentWindows& windows) {
+void UnregisterAgent(RegionView& region, RegionOffset node, WindowSystemPort& windows) {
   const RegionOffset record = ResolveAgentRecord(region, node);
   if (record == 0) {
     return;
@@ -109,7 +109,7 @@ void UnregisterAgent(RegionView& region, RegionOffset node, AgentWindows& window
   RemoveNode(region, node);
 }
 
-void Wake(RegionView& region, RegionOffset record, AgentWindows& windows) {
+void Wake(RegionView& region, RegionOffset record, WindowSystemPort& windows) {
   Packet wake;
   wake.command = 0;
   wake.WriteWide(std::u16string_view());

@@ -3,8 +3,8 @@
 // post and direct queue heads.
 #pragma once
 
-#include "platform/agent_windows.h"
 #include "region/region_view.h"
+#include "region/window_system_port.h"
 
 namespace kx {
 
@@ -23,15 +23,15 @@ enum RegisterResult : int32_t {
 // Region side of registration. On kRegistered, `node` is the caller's
 // registry node and its record has no window yet. A name whose record names
 // a live window is left alone: that window is brought to the front and woken.
-RegisterResult RegisterAgent(RegionView& region, const char* name, AgentWindows& windows,
+RegisterResult RegisterAgent(RegionView& region, const char* name, WindowSystemPort& windows,
                              RegionOffset& node);
 
 // Tears a registration down: closes a live window, purges both queues,
 // clears the magic, releases record, key and node.
-void UnregisterAgent(RegionView& region, RegionOffset node, AgentWindows& windows);
+void UnregisterAgent(RegionView& region, RegionOffset node, WindowSystemPort& windows);
 
 // Queues the wake packet (command 0, one empty wide text) in the record's
 // direct queue and announces it; a refused announcement takes it back.
-void Wake(RegionView& region, RegionOffset record, AgentWindows& windows);
+void Wake(RegionView& region, RegionOffset record, WindowSystemPort& windows);
 
 }  // namespace kx

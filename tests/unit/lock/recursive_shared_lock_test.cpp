@@ -1,4 +1,4 @@
-#include "channel/core/recursive_shared_lock.h"
+#include "lock/recursive_shared_lock.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ class CountingMutex : public NamedMutexPort {
 };
 
 // Gives each thread a distinct non-zero id, as the platform does.
-class TestThreadIds : public ThreadIdSource {
+class TestThreadIds : public ThreadIdPort {
  public:
   uint32_t CurrentThreadId() override {
     thread_local const uint32_t id = next_.fetch_add(1);

@@ -5,12 +5,12 @@
 #include <set>
 #include <vector>
 
-#include "platform/agent_windows.h"
+#include "region/window_system_port.h"
 
 namespace kx::test {
 
 // Windows that exist while they are in `live`; every call is recorded.
-class FakeWindows : public AgentWindows {
+class FakeWindows : public WindowSystemPort {
  public:
   bool IsWindow(uint64_t window) override { return live.count(window) != 0; }
   void BringToForeground(uint64_t window) override { foreground.push_back(window); }

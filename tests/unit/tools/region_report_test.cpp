@@ -18,7 +18,7 @@ namespace kx {
 namespace {
 
 // Windows that exist are the ones the test says exist.
-class FakeWindows : public AgentWindows {
+class FakeWindows : public WindowSystemPort {
  public:
   std::set<uint64_t> live;
   bool IsWindow(uint64_t window) override { return live.count(window) != 0; }

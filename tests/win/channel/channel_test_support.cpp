@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "channel/core/recursive_shared_lock.h"
+#include "lock/recursive_shared_lock.h"
 #include "region/agent_registry.h"
 #include "region/check_region.h"
 #include "region/message_queue.h"

@@ -6,9 +6,10 @@
 #include <stdexcept>
 #include <thread>
 
-#include "channel/core/recursive_shared_lock.h"
+#include "channel/win32_named_mutex.h"
+#include "channel/win32_thread_id.h"
 #include "channel_test_support.h"
-#include "platform/win32_named_mutex.h"
+#include "lock/recursive_shared_lock.h"
 
 namespace kx::test {
 namespace {
@@ -17,11 +18,8 @@ class NamedMutexLockTest : public ::testing::Test {
  protected:
   void SetUp() override {
     name_ = TestRegionName() + L"::mtx";
-    handle_ = CreateMutexW(nullptr, FALSE, name_.c_str());
-    ASSERT_NE(nullptr, handle_);
-    mutex_.Attach(handle_);
+    ASSERT_TRUE(mutex_.Open(name_.c_str(), nullptr));
   }
-  void TearDown() override { CloseHandle(handle_); }
 
   // Whether a thread of its own could take the mutex right now, through a
   // handle of its own; it gives the mutex back at once.
@@ -40,9 +38,8 @@ class NamedMutexLockTest : public ::testing::Test {
   }
 
   std::wstring name_;
-  HANDLE handle_ = nullptr;
   Win32NamedMutex mutex_;
-  Win32ThreadIds threads_;
+  Win32ThreadId threads_;
   RecursiveSharedLock lock_{mutex_, threads_};
 };
 

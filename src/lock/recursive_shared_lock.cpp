@@ -1,4 +1,4 @@
-#include "channel/core/recursive_shared_lock.h"
+#include "lock/recursive_shared_lock.h"
 
 #include <stdexcept>
 

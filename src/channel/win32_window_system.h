@@ -1,15 +1,15 @@
-// The registry's window operations, done with real windows for one channel.
+// The registry's window-system port, done with real windows for one channel.
 #pragma once
 
-#include "platform/agent_windows.h"
+#include "region/window_system_port.h"
 
 namespace kx {
 
 class AgentChannel;
 
-class ChannelWindows : public AgentWindows {
+class Win32WindowSystem : public WindowSystemPort {
  public:
-  explicit ChannelWindows(AgentChannel& channel) : channel_(&channel) {}
+  explicit Win32WindowSystem(AgentChannel& channel) : channel_(&channel) {}
 
   bool IsWindow(uint64_t window) override;
   void BringToForeground(uint64_t window) override;

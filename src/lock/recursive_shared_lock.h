@@ -6,13 +6,14 @@
 #include <atomic>
 #include <cstdint>
 
-#include "channel/core/named_mutex_port.h"
+#include "lock/named_mutex_port.h"
+#include "lock/thread_id_port.h"
 
 namespace kx {
 
 class RecursiveSharedLock {
  public:
-  RecursiveSharedLock(NamedMutexPort& mutex, ThreadIdSource& threads)
+  RecursiveSharedLock(NamedMutexPort& mutex, ThreadIdPort& threads)
       : mutex_(&mutex), threads_(&threads) {}
   RecursiveSharedLock(const RecursiveSharedLock&) = delete;
   RecursiveSharedLock& operator=(const RecursiveSharedLock&) = delete;
@@ -36,7 +37,7 @@ class RecursiveSharedLock {
   bool HeldByCallingThread(uint32_t thread) const;
 
   NamedMutexPort* mutex_;
-  ThreadIdSource* threads_;
+  ThreadIdPort* threads_;
   // Only the +-1 changes of the count are interlocked; the other stores and
   // every read are plain (relaxed), which is sound because the owner test
   // can only succeed for the thread that set lockOwner_.

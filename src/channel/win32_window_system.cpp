@@ -1,4 +1,4 @@
-#include "channel/channel_windows.h"
+#include "channel/win32_window_system.h"
 
 #include "channel/agent_channel.h"
 #include "channel/agent_messages.h"
@@ -7,20 +7,20 @@
 
 namespace kx {
 
-bool ChannelWindows::IsWindow(uint64_t window) {
+bool Win32WindowSystem::IsWindow(uint64_t window) {
   return ::IsWindow(ToWindowHandle(window)) != 0;
 }
 
-void ChannelWindows::BringToForeground(uint64_t window) {
+void Win32WindowSystem::BringToForeground(uint64_t window) {
   SetForegroundWindow(ToWindowHandle(window));
 }
 
-bool ChannelWindows::PostWake(uint64_t window, RegionOffset wakeNode) {
+bool Win32WindowSystem::PostWake(uint64_t window, RegionOffset wakeNode) {
   return PostMessageW(ToWindowHandle(window), WM_AGENT_WAKE,
                       static_cast<WPARAM>(static_cast<uint32_t>(wakeNode)), 0) != 0;
 }
 
-void ChannelWindows::DestroyAgentWindow(uint64_t window) {
+void Win32WindowSystem::DestroyAgentWindow(uint64_t window) {
   // The handle comes from the region, which any process may have written:
   // only this channel's own window is ever closed.
   if (window != 0 && window == channel_->Window()) {

@@ -9,9 +9,9 @@
 
 namespace kx {
 
-class AgentWindows {
+class WindowSystemPort {
  public:
-  virtual ~AgentWindows() = default;
+  virtual ~WindowSystemPort() = default;
   // Whether the handle stored in a record still names a window.
   virtual bool IsWindow(uint64_t window) = 0;
   virtual void BringToForeground(uint64_t window) = 0;
