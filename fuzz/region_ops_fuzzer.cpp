@@ -97,7 +97,7 @@ void RegistryOp(Session& s, uint8_t op) {
     RegionOffset node = 0;
     const std::string name = s.in.Key();
     if (RegisterAgent(s.view, name.c_str(), s.windows, node) == kRegistered) {
-      s.view.SetU64(ResolveAgentRecord(s.view, node) + kRecordWindow, s.in.Byte());
+      PublishRecordWindow(s.view, ResolveAgentRecord(s.view, node), s.in.Byte());
       s.agents.push_back(node);
     }
     return;
@@ -110,7 +110,7 @@ void RegistryOp(Session& s, uint8_t op) {
 void QueueOp(Session& s, uint8_t op) {
   const RegionOffset record = ResolveAgentRecord(s.view, AnyOffset(s, s.agents));
   const RegionOffset head = record == 0 ? (s.trusted ? 0 : s.in.I32())
-                                        : record + (op & 1 ? kRecordDirectQueue : kRecordPostQueue);
+                                        : (op & 1 ? DirectQueueOf(record) : PostQueueOf(record));
   if (head == 0) {
     return;
   }
@@ -122,10 +122,7 @@ void QueueOp(Session& s, uint8_t op) {
       EnqueueMessage(s.view, head, s.in.I32(), packet);
       break;
     case 1: {
-      const RegionOffset oldest = s.view.I32(int64_t{head} + kQueueNext);
-      if (oldest != head) {
-        DequeueMessage(s.view, oldest, &packet);
-      }
+      DequeueMessage(s.view, OldestMessage(s.view, head), &packet);
       break;
     }
     case 2:

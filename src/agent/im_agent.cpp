@@ -3,8 +3,8 @@
 #include <new>
 
 #include "agent/agent_names.h"
-#include "agent/record_window.h"
 #include "lock/recursive_shared_lock.h"
+#include "region/agent_registry.h"
 #include "text/text_convert.h"
 
 namespace kx {
@@ -46,7 +46,7 @@ bool CIMAgent::IsConnected() {
   uint64_t window = 0;
   {
     LockGuard guard(channel_->Lock());
-    window = RecordWindow(channel_->Region(), channel_->SelfNode());
+    window = AgentWindow(channel_->Region(), channel_->SelfNode());
   }
   return channel_->Windows().IsWindow(window);
 }

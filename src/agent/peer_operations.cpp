@@ -1,6 +1,5 @@
 #include "agent/peer_operations.h"
 
-#include "agent/record_window.h"
 #include "channel/post_send.h"
 #include "lock/recursive_shared_lock.h"
 #include "region/agent_registry.h"
@@ -40,7 +39,7 @@ bool IsPeerAlive(CIMAgent& agent, const char* peerName) {
   {
     LockGuard guard(channel->Lock());
     const RegionView& region = channel->Region();
-    window = RecordWindow(region, FindAgentNode(region, peerName));
+    window = AgentWindow(region, FindAgentNode(region, peerName));
   }
   return window != 0 && channel->Windows().IsWindow(window);
 }

@@ -89,7 +89,7 @@ int32_t CreateAgentWindow(AgentChannel& channel, RegionOffset node, CShareAgentL
     UnregisterAgent(channel.Region(), node, channel.Windows());
     return -1;
   }
-  channel.Region().SetU64(static_cast<int64_t>(record) + kRecordWindow, FromWindowHandle(window));
+  PublishRecordWindow(channel.Region(), record, FromWindowHandle(window));
   channel.window_ = FromWindowHandle(window);
   channel.selfNode_ = node;
   channel.listener_ = listener;

@@ -22,8 +22,7 @@ bool FindAddressee(AgentChannel& channel, RegionOffset node, Addressee& addresse
   if (addressee.record == 0) {
     return false;
   }
-  const uint64_t window =
-      channel.Region().U64(static_cast<int64_t>(addressee.record) + kRecordWindow);
+  const uint64_t window = RecordWindow(channel.Region(), addressee.record);
   addressee.window = ToWindowHandle(window);
   return window != 0;
 }
@@ -43,7 +42,7 @@ bool Post(AgentChannel& channel, RegionOffset addressee, const Packet& packet) {
   if (!FindAddressee(channel, addressee, target)) {
     return false;
   }
-  const RegionOffset head = target.record + kRecordPostQueue;
+  const RegionOffset head = PostQueueOf(target.record);
   if (EnqueueMessage(channel.Region(), head, 0, packet) == 0) {
     return false;
   }
@@ -68,7 +67,7 @@ SendResult Send(AgentChannel& channel, RegionOffset addressee, const Packet& req
     return SendNoAddressee;
   }
   const RegionOffset node =
-      EnqueueMessage(channel.Region(), target.record + kRecordDirectQueue, addressee, request);
+      EnqueueMessage(channel.Region(), DirectQueueOf(target.record), addressee, request);
   if (node == 0) {
     return SendNotQueued;
   }

@@ -30,9 +30,8 @@ bool TakeOldestPost(AgentChannel& channel, Packet& packet) {
   if (record == 0) {
     return false;
   }
-  const int64_t head = static_cast<int64_t>(record) + kRecordPostQueue;
-  const RegionOffset oldest = region.I32(head + kQueueNext);
-  return oldest > 0 && oldest != head && DequeueMessage(region, oldest, &packet) != 0;
+  const RegionOffset oldest = OldestMessage(region, PostQueueOf(record));
+  return oldest != 0 && DequeueMessage(region, oldest, &packet) != 0;
 }
 
 RegionOffset QueueReply(AgentChannel& channel, int64_t sender, const Packet& reply) {
@@ -43,7 +42,7 @@ RegionOffset QueueReply(AgentChannel& channel, int64_t sender, const Packet& rep
   if (record == 0) {
     return 0;
   }
-  return EnqueueMessage(region, record + kRecordDirectQueue, senderNode, reply);
+  return EnqueueMessage(region, DirectQueueOf(record), senderNode, reply);
 }
 
 // The text of the wake packet: command 0 and a complete wide text first.

@@ -29,19 +29,32 @@ RegionOffset ResolveAgentRecord(const RegionView& region, int64_t node) {
   return static_cast<RegionOffset>(record);
 }
 
-namespace {
-
-uint64_t WindowOf(const RegionView& region, int64_t record) {
-  return region.U64(record + kRecordWindow);
+uint64_t RecordWindow(const RegionView& region, RegionOffset record) {
+  return region.U64(int64_t{record} + kRecordWindow);
 }
+
+void PublishRecordWindow(RegionView& region, RegionOffset record, uint64_t window) {
+  region.SetU64(int64_t{record} + kRecordWindow, window);
+}
+
+uint64_t AgentWindow(const RegionView& region, RegionOffset node) {
+  const RegionOffset record = ResolveAgentRecord(region, node);
+  return record == 0 ? 0 : RecordWindow(region, record);
+}
+
+RegionOffset AgentNameBlock(const RegionView& region, int64_t node) {
+  return region.I32(node + kNodeName);
+}
+
+namespace {
 
 // Empty queues, no window and the magic: a record ready for a new owner.
 void ResetRecord(RegionView& region, RegionOffset record) {
-  region.SetU64(record + kRecordWindow, 0);
-  PurgeQueue(region, record + kRecordPostQueue);
-  PurgeQueue(region, record + kRecordDirectQueue);
-  InitQueueHead(region, record + kRecordPostQueue);
-  InitQueueHead(region, record + kRecordDirectQueue);
+  PublishRecordWindow(region, record, 0);
+  PurgeQueue(region, PostQueueOf(record));
+  PurgeQueue(region, DirectQueueOf(record));
+  InitQueueHead(region, PostQueueOf(record));
+  InitQueueHead(region, DirectQueueOf(record));
   region.SetU64(record + kRecordMagic, kAgentMagic);
 }
 
@@ -53,9 +66,9 @@ RegisterResult AttachNewRecord(RegionView& region, RegionOffset node) {
     return kRegisterFailed;
   }
   region.SetI32(node + kNodeValueLength, kAgentRecordSize);
-  region.SetU64(record + kRecordWindow, 0);
-  InitQueueHead(region, record + kRecordPostQueue);
-  InitQueueHead(region, record + kRecordDirectQueue);
+  PublishRecordWindow(region, record, 0);
+  InitQueueHead(region, PostQueueOf(record));
+  InitQueueHead(region, DirectQueueOf(record));
   region.SetU64(record + kRecordMagic, kAgentMagic);
   return kRegistered;
 }
@@ -81,7 +94,7 @@ RegisterResult RegisterAgent(RegionView& region, const char* name, WindowSystemP
   if (record < kBlockAreaStart + kBlockPayload || !region.Contains(record, kAgentRecordSize)) {
     return kRegisterFailed;
   }
-  const uint64_t window = WindowOf(region, record);
+  const uint64_t window = RecordWindow(region, record);
   if (window != 0 && windows.IsWindow(window)) {
     windows.BringToForeground(window);
     Wake(region, record, windows);
@@ -97,13 +110,13 @@ void UnregisterAgent(RegionView& region, RegionOffset node, WindowSystemPort& wi
   if (record == 0) {
     return;
   }
-  const uint64_t window = WindowOf(region, record);
+  const uint64_t window = RecordWindow(region, record);
   if (window != 0 && windows.IsWindow(window)) {
     windows.DestroyAgentWindow(window);
   }
-  region.SetU64(record + kRecordWindow, 0);
-  PurgeQueue(region, record + kRecordPostQueue);
-  PurgeQueue(region, record + kRecordDirectQueue);
+  PublishRecordWindow(region, record, 0);
+  PurgeQueue(region, PostQueueOf(record));
+  PurgeQueue(region, DirectQueueOf(record));
   region.SetU64(record + kRecordMagic, 0);
   FreeBlock(region, record);
   RemoveNode(region, node);
@@ -116,12 +129,12 @@ void Wake(RegionView& region, RegionOffset record, WindowSystemPort& windows) {
   if (!region.Contains(record, kAgentRecordSize)) {
     return;
   }
-  const RegionOffset head = record + kRecordDirectQueue;
+  const RegionOffset head = DirectQueueOf(record);
   const RegionOffset queued = EnqueueMessage(region, head, 0, wake);
   if (queued == 0) {
     return;
   }
-  if (!windows.PostWake(WindowOf(region, record), queued)) {
+  if (!windows.PostWake(RecordWindow(region, record), queued)) {
     DiscardNewestMessage(region, head);
   }
 }

@@ -14,6 +14,25 @@ RegionOffset FindAgentNode(const RegionView& region, const char* name);
 // (node and record inside regionSize, valueLength 56, magic in place).
 RegionOffset ResolveAgentRecord(const RegionView& region, int64_t node);
 
+// The heads of a record's two queues: posts, and requests, replies and wakes.
+inline RegionOffset PostQueueOf(RegionOffset record) {
+  return record + kRecordPostQueue;
+}
+inline RegionOffset DirectQueueOf(RegionOffset record) {
+  return record + kRecordDirectQueue;
+}
+
+// The window handle published in a record; 0 for none.
+uint64_t RecordWindow(const RegionView& region, RegionOffset record);
+// Publishes the agent's window in its record.
+void PublishRecordWindow(RegionView& region, RegionOffset record, uint64_t window);
+// The window published for the agent of a registry node; 0 when the node
+// does not resolve to a valid record.
+uint64_t AgentWindow(const RegionView& region, RegionOffset node);
+
+// The key block holding the agent name of a registry node.
+RegionOffset AgentNameBlock(const RegionView& region, int64_t node);
+
 enum RegisterResult : int32_t {
   kRegistered = 0,
   kNameHeldByLiveAgent = 1,

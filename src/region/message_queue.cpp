@@ -117,6 +117,16 @@ void DiscardNewestMessage(RegionView& region, RegionOffset head) {
   }
 }
 
+RegionOffset OldestMessage(const RegionView& region, RegionOffset head) {
+  const RegionOffset oldest = region.I32(int64_t{head} + kQueueNext);
+  return oldest > 0 && oldest != head ? oldest : 0;
+}
+
+bool QueueIsEmpty(const RegionView& region, RegionOffset head) {
+  return region.I32(int64_t{head} + kQueueNext) == head &&
+         region.I32(int64_t{head} + kQueuePrev) == head;
+}
+
 void PurgeQueue(RegionView& region, RegionOffset head) {
   int64_t cur = region.I32(int64_t{head} + kQueueNext);
   for (int64_t steps = region.MaxWalkSteps(); steps > 0 && cur != head && cur != 0; --steps) {

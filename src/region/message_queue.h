@@ -21,6 +21,13 @@ RegionOffset DequeueMessage(RegionView& region, RegionOffset node, Packet* packe
 
 void DiscardNewestMessage(RegionView& region, RegionOffset head);
 
+// The oldest node of the queue at `head`, or 0 when the queue is empty or its
+// first link names no node.
+RegionOffset OldestMessage(const RegionView& region, RegionOffset head);
+
+// Whether both links of the head name the head itself.
+bool QueueIsEmpty(const RegionView& region, RegionOffset head);
+
 // Releases every node; the head must be re-initialised or discarded after.
 void PurgeQueue(RegionView& region, RegionOffset head);
 

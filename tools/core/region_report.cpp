@@ -48,12 +48,11 @@ AgentReport DescribeAgent(const RegionView& region, const TreeNodeInfo& node,
     AddReportNote(notes, "agent node " + std::to_string(node.offset) + " has no valid record");
     return agent;
   }
-  agent.window = region.U64(agent.record + kRecordWindow);
+  agent.window = RecordWindow(region, agent.record);
   agent.alive = agent.window != 0 && isWindow && isWindow(agent.window);
   const std::string of = " queue of agent node " + std::to_string(node.offset);
-  agent.postQueue = MeasureQueue(region, agent.record + kRecordPostQueue, "the post" + of, notes);
-  agent.directQueue =
-      MeasureQueue(region, agent.record + kRecordDirectQueue, "the direct" + of, notes);
+  agent.postQueue = MeasureQueue(region, PostQueueOf(agent.record), "the post" + of, notes);
+  agent.directQueue = MeasureQueue(region, DirectQueueOf(agent.record), "the direct" + of, notes);
   return agent;
 }
 

@@ -27,7 +27,7 @@ std::string SenderName(AgentChannel& channel, int64_t sender) {
   constexpr int64_t kMaxNameLength = 1024;
   std::string_view name;
   if (ResolveAgentRecord(region, sender) == 0 ||
-      !ReadKey(region, region.I32(sender + kNodeName), kMaxNameLength, name)) {
+      !ReadKey(region, AgentNameBlock(region, sender), kMaxNameLength, name)) {
     return std::string();
   }
   return std::string(name);

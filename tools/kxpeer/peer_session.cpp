@@ -12,6 +12,7 @@
 #include "console_quit.h"
 #include "peer_listener.h"
 #include "region/agent_registry.h"
+#include "region/message_queue.h"
 
 namespace kx {
 
@@ -68,8 +69,7 @@ bool PostQueueEmpty(AgentChannel& channel, RegionOffset target) {
   LockGuard guard(channel.Lock());
   const RegionView& region = channel.Region();
   const RegionOffset record = ResolveAgentRecord(region, target);
-  const RegionOffset head = record + kRecordPostQueue;
-  return record == 0 || region.I32(head + kQueueNext) == head;
+  return record == 0 || QueueIsEmpty(region, PostQueueOf(record));
 }
 
 // A receiver names the sender of a post from the sender's registry node, so

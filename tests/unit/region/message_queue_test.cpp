@@ -50,8 +50,8 @@ TEST(DequeueMessage, PostsComeOutInEnqueueOrder) {
   for (int32_t i = 1; i <= 3; ++i) {
     Packet out;
     out.readPos = 3;
-    const RegionOffset oldest = q.Word(q.head() + kQueueNext);
-    ASSERT_NE(oldest, q.head());
+    const RegionOffset oldest = OldestMessage(q.view(), q.head());
+    ASSERT_NE(oldest, 0);
     EXPECT_EQ(DequeueMessage(q.view(), oldest, &out), oldest);
     EXPECT_EQ(out.command, i);
     EXPECT_EQ(out.readPos, 3u);  // the cursor is not the queue's business
@@ -59,7 +59,39 @@ TEST(DequeueMessage, PostsComeOutInEnqueueOrder) {
     EXPECT_EQ(out.ReadInt32(), 10 * i);
   }
   EXPECT_EQ(q.Word(q.head() + kQueueNext), q.head());
+  EXPECT_TRUE(QueueIsEmpty(q.view(), q.head()));
   EXPECT_TRUE(CheckRegion(q.view()).ok) << CheckRegion(q.view()).violation;
+}
+
+TEST(OldestMessage, IsTheFirstNodeAndNoneForAnEmptyQueue) {
+  QueueFixture q;
+  EXPECT_TRUE(QueueIsEmpty(q.view(), q.head()));
+  EXPECT_EQ(OldestMessage(q.view(), q.head()), 0);
+  const RegionOffset first = EnqueueMessage(q.view(), q.head(), 0, MakePacket(1, 1));
+  ASSERT_NE(EnqueueMessage(q.view(), q.head(), 0, MakePacket(2, 2)), 0);
+  EXPECT_FALSE(QueueIsEmpty(q.view(), q.head()));
+  EXPECT_EQ(OldestMessage(q.view(), q.head()), first);
+}
+
+TEST(OldestMessage, HeadsWithBrokenLinksAreNeitherEmptyNorHaveAnOldestNode) {
+  struct Case {
+    const char* what;
+    int32_t next;  // 1 stands for the head itself
+    int32_t prev;
+  };
+  const Case cases[] = {
+      {"next names the head, prev does not", 1, 200},
+      {"prev names the head, next is 0", 0, 1},
+      {"next is negative", -8, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QueueFixture q;
+    q.SetWord(q.head() + kQueueNext, c.next == 1 ? q.head() : c.next);
+    q.SetWord(q.head() + kQueuePrev, c.prev == 1 ? q.head() : c.prev);
+    EXPECT_FALSE(QueueIsEmpty(q.view(), q.head()));
+    EXPECT_EQ(OldestMessage(q.view(), q.head()), 0);
+  }
 }
 
 TEST(DequeueMessage, EmptyPacketUsesA32ByteBlock) {

@@ -4,6 +4,7 @@
 #include "region/block_words.h"
 #include "region/check_region.h"
 #include "region/region_view.h"
+#include "region/region_walk.h"
 
 namespace kx::test {
 
@@ -27,11 +28,10 @@ RegionView ViewOf(uint8_t* base) {
 
 int64_t QueueLength(const RegionView& region, RegionOffset head) {
   int64_t count = 0;
-  RegionOffset node = region.I32(head + kQueueNext);
-  while (node != head && node != 0 && count < region.MaxWalkSteps()) {
+  WalkQueue(region, head, [&](const QueueNodeInfo&) {
     ++count;
-    node = region.I32(node + kQueueNext);
-  }
+    return true;
+  });
   return count;
 }
 
@@ -71,8 +71,7 @@ uint64_t RegionProbe::AgentWindow(const std::string& name) {
   }
   Held held(mutex_);
   const RegionView region = ViewOf(view_);
-  const RegionOffset record = ResolveAgentRecord(region, FindAgentNode(region, name.c_str()));
-  return record == 0 ? 0 : region.U64(record + kRecordWindow);
+  return kx::AgentWindow(region, FindAgentNode(region, name.c_str()));
 }
 
 QueueDepths RegionProbe::Queues(const std::string& name) {
@@ -85,8 +84,7 @@ QueueDepths RegionProbe::Queues(const std::string& name) {
   if (record == 0) {
     return {};
   }
-  return {QueueLength(region, record + kRecordPostQueue),
-          QueueLength(region, record + kRecordDirectQueue)};
+  return {QueueLength(region, PostQueueOf(record)), QueueLength(region, DirectQueueOf(record))};
 }
 
 BlockUse RegionProbe::Blocks() {

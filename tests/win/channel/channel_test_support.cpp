@@ -37,19 +37,17 @@ bool PumpUntil(const std::function<bool()>& done) {
   return true;
 }
 
-bool QueueIsEmpty(AgentChannel& channel, RegionOffset node, int32_t queueField) {
+bool QueueIsEmpty(AgentChannel& channel, RegionOffset node, QueueOfRecord queueOf) {
   LockGuard guard(channel.Lock());
   const RegionOffset record = ResolveAgentRecord(channel.Region(), node);
-  const int64_t head = static_cast<int64_t>(record) + queueField;
-  return record != 0 && channel.Region().I32(head + kQueueNext) == head &&
-         channel.Region().I32(head + kQueuePrev) == head;
+  return record != 0 && kx::QueueIsEmpty(channel.Region(), queueOf(record));
 }
 
-RegionOffset QueueFor(AgentChannel& channel, RegionOffset node, int32_t queueField, int32_t check,
-                      const Packet& packet) {
+RegionOffset QueueFor(AgentChannel& channel, RegionOffset node, QueueOfRecord queueOf,
+                      int32_t check, const Packet& packet) {
   LockGuard guard(channel.Lock());
   const RegionOffset record = ResolveAgentRecord(channel.Region(), node);
-  return record == 0 ? 0 : EnqueueMessage(channel.Region(), record + queueField, check, packet);
+  return record == 0 ? 0 : EnqueueMessage(channel.Region(), queueOf(record), check, packet);
 }
 
 bool HoldsMessage(AgentChannel& channel, RegionOffset message, int32_t check) {

@@ -46,14 +46,17 @@ class RecordingListener : public CShareAgentListener {
 // have passed; whether `done` held.
 bool PumpUntil(const std::function<bool()>& done);
 
-// Whether the agent of `node` has an empty queue at `queueField`
-// (kRecordPostQueue or kRecordDirectQueue). Takes the channel's lock.
-bool QueueIsEmpty(AgentChannel& channel, RegionOffset node, int32_t queueField);
+// One of a record's queues: PostQueueOf or DirectQueueOf.
+using QueueOfRecord = RegionOffset (*)(RegionOffset record);
+
+// Whether the agent of `node` has a valid record whose queue `queueOf` is
+// empty. Takes the channel's lock.
+bool QueueIsEmpty(AgentChannel& channel, RegionOffset node, QueueOfRecord queueOf);
 
 // Puts a node with `check` into a queue of the agent of `node`, as a
 // hostile or confused process could; the new node, or 0.
-RegionOffset QueueFor(AgentChannel& channel, RegionOffset node, int32_t queueField, int32_t check,
-                      const Packet& packet);
+RegionOffset QueueFor(AgentChannel& channel, RegionOffset node, QueueOfRecord queueOf,
+                      int32_t check, const Packet& packet);
 
 // Whether `message` is still a queued node with `check`.
 bool HoldsMessage(AgentChannel& channel, RegionOffset message, int32_t check);

@@ -20,7 +20,7 @@ namespace {
 class HostileMessageTest : public PeerFixture {
  protected:
   RegionOffset QueueInPeer(int32_t check, const Packet& packet) {
-    return QueueFor(*channel_, peerNode_, kRecordDirectQueue, check, packet);
+    return QueueFor(*channel_, peerNode_, DirectQueueOf, check, packet);
   }
   bool StillQueued(RegionOffset node, int32_t check) {
     return HoldsMessage(*channel_, node, check);
@@ -80,8 +80,8 @@ TEST_F(HostileMessageTest, RequestFromAnUnresolvableSenderRunsTheListenerButQueu
     EXPECT_EQ(0, SendRaw(static_cast<WPARAM>(node), sender));
     EXPECT_EQ(peer::MessageLine(request, sender, true), peer_->ReadLine());
     EXPECT_FALSE(StillQueued(node, peerNode_));
-    EXPECT_TRUE(QueueIsEmpty(*channel_, peerNode_, kRecordDirectQueue));
-    EXPECT_TRUE(QueueIsEmpty(*channel_, channel_->SelfNode(), kRecordDirectQueue));
+    EXPECT_TRUE(QueueIsEmpty(*channel_, peerNode_, DirectQueueOf));
+    EXPECT_TRUE(QueueIsEmpty(*channel_, channel_->SelfNode(), DirectQueueOf));
   }
   EXPECT_EQ("", RegionViolation(*channel_));
   QuitPeer();
@@ -108,7 +108,7 @@ TEST_F(HostileMessageTest, ClosingAfterTheRecordWasRewrittenClosesOnlyTheOwnWind
       RegionView& region = channel_->Region();
       record = ResolveAgentRecord(region, node);
       ASSERT_NE(0, record);
-      region.SetU64(int64_t{record} + kRecordWindow, FromWindowHandle(peerWindow_));
+      PublishRecordWindow(region, record, FromWindowHandle(peerWindow_));
       if (c.wipeMagic) {
         region.SetU64(record, 0);
       }
@@ -147,7 +147,7 @@ TEST_F(HostileMessageTest, WakesAreTakenOnlyWithACheckOfZeroAndAWideTextFirst) {
   const RegionOffset wake = QueueInPeer(0, WakePacket());
   ASSERT_TRUE(PostMessageW(peerWindow_, WM_AGENT_WAKE, static_cast<WPARAM>(wake), 0));
   EXPECT_EQ("wake text=[]", peer_->ReadLine());
-  EXPECT_TRUE(QueueIsEmpty(*channel_, peerNode_, kRecordDirectQueue));
+  EXPECT_TRUE(QueueIsEmpty(*channel_, peerNode_, DirectQueueOf));
   EXPECT_EQ("", RegionViolation(*channel_));
   QuitPeer();
 }
@@ -180,7 +180,7 @@ class HostileResultTest : public PeerFixture {
     ASSERT_EQ(kRegistered,
               RegisterAgent(channel_->Region(), "fixed", channel_->Windows(), fakeNode_));
     const RegionOffset record = ResolveAgentRecord(channel_->Region(), fakeNode_);
-    channel_->Region().SetU64(int64_t{record} + kRecordWindow, FromWindowHandle(window_));
+    PublishRecordWindow(channel_->Region(), record, FromWindowHandle(window_));
   }
   void TearDown() override {
     {
@@ -190,7 +190,7 @@ class HostileResultTest : public PeerFixture {
     PeerFixture::TearDown();
   }
   RegionOffset QueueInOwn(int32_t check, const Packet& packet) {
-    return QueueFor(*channel_, channel_->SelfNode(), kRecordDirectQueue, check, packet);
+    return QueueFor(*channel_, channel_->SelfNode(), DirectQueueOf, check, packet);
   }
 
   HWND window_ = nullptr;

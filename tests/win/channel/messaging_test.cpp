@@ -30,7 +30,7 @@ TEST_F(MessagingTest, ThreePostsArriveInOrderWithTheSenderAndNoReply) {
   for (const Packet& post : posts) {
     EXPECT_EQ(peer::MessageLine(post, channel_->SelfNode(), false), peer_->ReadLine());
   }
-  EXPECT_TRUE(QueueIsEmpty(*channel_, peerNode_, kRecordPostQueue));
+  EXPECT_TRUE(QueueIsEmpty(*channel_, peerNode_, PostQueueOf));
   QuitPeer();
 }
 
@@ -57,8 +57,8 @@ TEST_F(MessagingTest, RequestsComeBackExactlyAndLeaveBothDirectQueuesEmpty) {
     EXPECT_EQ(c.replyBytes, reply.bytes);
     EXPECT_EQ(0u, reply.readPos);
     EXPECT_EQ(peer::MessageLine(request, channel_->SelfNode(), true), peer_->ReadLine());
-    EXPECT_TRUE(QueueIsEmpty(*channel_, peerNode_, kRecordDirectQueue));
-    EXPECT_TRUE(QueueIsEmpty(*channel_, channel_->SelfNode(), kRecordDirectQueue));
+    EXPECT_TRUE(QueueIsEmpty(*channel_, peerNode_, DirectQueueOf));
+    EXPECT_TRUE(QueueIsEmpty(*channel_, channel_->SelfNode(), DirectQueueOf));
     EXPECT_EQ("", RegionViolation(*channel_));
     QuitPeer();
   }
@@ -116,9 +116,9 @@ TEST_F(MessagingTest, SendHoldingTwoLevelsReturnsHoldingTwo) {
 }
 
 // The 20 bytes of a queue head, to see that a failed post left it alone.
-std::string QueueHeadBytes(AgentChannel& channel, RegionOffset node, int32_t field) {
+std::string QueueHeadBytes(AgentChannel& channel, RegionOffset node, QueueOfRecord queueOf) {
   LockGuard guard(channel.Lock());
-  const int64_t head = int64_t{ResolveAgentRecord(channel.Region(), node)} + field;
+  const RegionOffset head = queueOf(ResolveAgentRecord(channel.Region(), node));
   const uint8_t* bytes = channel.Region().Span(head, kQueueHeadSize);
   return bytes == nullptr ? "" : std::string(bytes, bytes + kQueueHeadSize);
 }
@@ -130,10 +130,10 @@ TEST_F(MessagingTest, PostAndSendToAgentsWithoutALiveWindowFail) {
   EXPECT_EQ(0, peer_->WaitForExit());
   ASSERT_FALSE(IsWindow(peerWindow_));
 
-  const std::string postHead = QueueHeadBytes(*channel_, peerNode_, kRecordPostQueue);
+  const std::string postHead = QueueHeadBytes(*channel_, peerNode_, PostQueueOf);
   ASSERT_EQ(size_t{kQueueHeadSize}, postHead.size());
   EXPECT_FALSE(Post(*channel_, peerNode_, PacketWithInt32(1, 1)));
-  EXPECT_EQ(postHead, QueueHeadBytes(*channel_, peerNode_, kRecordPostQueue));
+  EXPECT_EQ(postHead, QueueHeadBytes(*channel_, peerNode_, PostQueueOf));
   Packet reply = PacketWithInt32(42, 42);
   const Packet untouched = reply;
   EXPECT_EQ(SendNoReply, Send(*channel_, peerNode_, PacketWithInt32(2, 2), reply));
@@ -150,8 +150,8 @@ TEST_F(MessagingTest, PostAndSendToAgentsWithoutALiveWindowFail) {
     EXPECT_EQ(SendNoAddressee, Send(*channel_, addressee, PacketWithInt32(2, 2), reply));
     EXPECT_EQ(untouched.bytes, reply.bytes);
   }
-  EXPECT_TRUE(QueueIsEmpty(*channel_, quiet->SelfNode(), kRecordPostQueue));
-  EXPECT_TRUE(QueueIsEmpty(*channel_, quiet->SelfNode(), kRecordDirectQueue));
+  EXPECT_TRUE(QueueIsEmpty(*channel_, quiet->SelfNode(), PostQueueOf));
+  EXPECT_TRUE(QueueIsEmpty(*channel_, quiet->SelfNode(), DirectQueueOf));
 }
 
 }  // namespace

@@ -65,10 +65,10 @@ TEST(ChannelOpen, RegistersTheAgentWithAMessageOnlyWindowAndCloseUndoesIt) {
     EXPECT_EQ(quiet->SelfNode(), FindAgentNode(view, "quiet"));
     const RegionOffset record = ResolveAgentRecord(view, channel->SelfNode());
     ASSERT_NE(0, record);
-    EXPECT_EQ(channel->Window(), view.U64(int64_t{record} + kRecordWindow));
+    EXPECT_EQ(channel->Window(), RecordWindow(view, record));
     const RegionOffset quietRecord = ResolveAgentRecord(view, quiet->SelfNode());
     ASSERT_NE(0, quietRecord);
-    EXPECT_EQ(0u, view.U64(int64_t{quietRecord} + kRecordWindow));
+    EXPECT_EQ(0u, RecordWindow(view, quietRecord));
   }
   ASSERT_TRUE(IsWindow(window));
   EXPECT_EQ(region + L"::cls", ClassNameOf(window));
@@ -119,7 +119,7 @@ TEST(ChannelOpen, LiveNameInAnotherProcessGivesOneAndWakesItsHolder) {
   auto observer = AgentChannel::Open(region.c_str(), "observer", nullptr);
   ASSERT_EQ(kOpenRegistered, observer->OpenResult());
   const auto holder = static_cast<RegionOffset>(std::stol(Field(ready, "node")));
-  EXPECT_TRUE(QueueIsEmpty(*observer, holder, kRecordDirectQueue));
+  EXPECT_TRUE(QueueIsEmpty(*observer, holder, DirectQueueOf));
   EXPECT_EQ("", RegionViolation(*observer));
 
   PostMessageW(ToWindowHandle(std::stoull(Field(ready, "window"))), peer::kQuitMessage, 0, 0);
