@@ -7,12 +7,23 @@
  * them by these names, or bind with GetProcAddress(module, MAKEINTRESOURCEA(n)).
  * No function lets an exception escape. Booleans are one byte (0 or 1). Text
  * results point to library-owned NUL-terminated strings: each text-returning
- * function owns its own string, which only its next call replaces.
+ * function owns its own string in each thread, which only that thread's next
+ * call of the same function replaces.
  *
  * Threads: the library starts none. The agent window belongs to the thread
  * that connected; packets arrive only while that thread dispatches window
  * messages (its own message loop or AgentPumpMessage). Connecting and
- * disconnecting must not run concurrently with any other Agent call. */
+ * disconnecting must not run concurrently with any other Agent call. Every
+ * other function may be called from several threads at once:
+ * - PacketReadWideString, SharedValueGetString, SharedValueGetWideString,
+ *   LauncherGetExePath, LauncherGetInstallDir, LauncherGetImExePath,
+ *   LauncherGetBinDir and AgentGetName return the calling thread's own
+ *   string: another thread's call never changes it. It lives until the
+ *   thread's next call of the same function, the end of the thread, or the
+ *   unloading of the library, whichever comes first.
+ * - PacketReadString points into the packet (or to a constant ""), so it
+ *   changes only with that packet.
+ * - One packet must not be used by two threads at once. */
 #ifndef KXAGENT_H
 #define KXAGENT_H
 
@@ -69,7 +80,7 @@ KXAGENT_API bool AgentIsConnected(void);
 KXAGENT_API bool AgentPopMessage(Packet* destination);
 
 /* Ordinal 49. The full agent name while connected, else "". Valid until the
- * next call of AgentGetName. */
+ * calling thread's next call of AgentGetName. */
 KXAGENT_API const char* AgentGetName(void);
 
 /* ---- Peer operations ---------------------------------------------------- */
@@ -130,8 +141,8 @@ KXAGENT_API int64_t PacketReadInt64(Packet* packet);
  * until the packet's values change. */
 KXAGENT_API const char* PacketReadString(Packet* packet);
 /* Ordinal 26. As ordinal 25 for a wide text, converted to the ANSI code page
- * (characters it lacks become spaces). Valid until the next call of
- * PacketReadWideString. */
+ * (characters it lacks become spaces). Valid until the calling thread's next
+ * call of PacketReadWideString. */
 KXAGENT_API const char* PacketReadWideString(Packet* packet);
 
 /* ---- Shared values ------------------------------------------------------ */
@@ -159,18 +170,18 @@ KXAGENT_API void SharedValueSetWideString(const char* key, const char* value);
 KXAGENT_API int32_t SharedValueGetInt32(const char* key);
 /* Ordinals 37 and 38. The key's 64-bit value, else 0. */
 KXAGENT_API int64_t SharedValueGetInt64(const char* key);
-/* Ordinal 39. The key's narrow text, else "". Valid until the next call of
- * SharedValueGetString. */
+/* Ordinal 39. The key's narrow text, else "". Valid until the calling
+ * thread's next call of SharedValueGetString. */
 KXAGENT_API const char* SharedValueGetString(const char* key);
 /* Ordinal 40. The key's wide text in the ANSI code page, else "". Valid until
- * the next call of SharedValueGetWideString. */
+ * the calling thread's next call of SharedValueGetWideString. */
 KXAGENT_API const char* SharedValueGetWideString(const char* key);
 
 /* ---- Launcher ------------------------------------------------------------ */
 /* Paths are found afresh on every call: the launcher's INI file in the
  * all-users application-data folder first, then its App Paths registry entry.
  * Results are in the ANSI code page; "" means nothing usable was found. Each
- * function's text is valid until its own next call. */
+ * function's text is valid until the calling thread's next call of it. */
 
 /* Ordinal 41. Full path of the launcher executable. */
 KXAGENT_API const char* LauncherGetExePath(void);

@@ -8,6 +8,7 @@
 #include "interface/boundary.h"
 #include "interface/global_agent.h"
 #include "interface/packet_handle.h"
+#include "interface/thread_results.h"
 
 namespace {
 
@@ -56,8 +57,8 @@ bool AgentPopMessage(Packet* destination) {
 }
 
 const char* AgentGetName() {
-  static std::string name;
   return kx::Guarded(kx::kEmptyText, [] {
+    std::string& name = kx::ThreadTextResult(kx::TextResult::kAgentGetName);
     name = kx::GetGlobalAgent().GetName();
     return name.c_str();
   });

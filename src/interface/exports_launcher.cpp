@@ -1,17 +1,19 @@
 #include <string>
 
 #include "interface/boundary.h"
+#include "interface/thread_results.h"
 #include "launcher/launcher_paths.h"
 #include "launcher/launcher_start.h"
 #include "text/text_convert.h"
 
 namespace {
 
-// Converts a path into the calling export's own result string; on failure
-// the caller gets "" and its previous result string is left as it was.
+// Converts a path into the calling thread's result string of the export; on
+// failure the caller gets "" and its previous result string is left as it was.
 template <typename FindPath>
-const char* PathResult(std::string& result, FindPath findPath) {
+const char* PathResult(kx::TextResult which, FindPath findPath) {
   return kx::Guarded<const char*>("", [&] {
+    std::string& result = kx::ThreadTextResult(which);
     kx::WideToAnsi(findPath(), result);
     return result.c_str();
   });
@@ -20,23 +22,19 @@ const char* PathResult(std::string& result, FindPath findPath) {
 }  // namespace
 
 const char* LauncherGetExePath() {
-  static std::string result;
-  return PathResult(result, kx::GetLauncherExePath);
+  return PathResult(kx::TextResult::kLauncherGetExePath, kx::GetLauncherExePath);
 }
 
 const char* LauncherGetInstallDir() {
-  static std::string result;
-  return PathResult(result, kx::GetLauncherInstallDir);
+  return PathResult(kx::TextResult::kLauncherGetInstallDir, kx::GetLauncherInstallDir);
 }
 
 const char* LauncherGetImExePath() {
-  static std::string result;
-  return PathResult(result, kx::GetImExePath);
+  return PathResult(kx::TextResult::kLauncherGetImExePath, kx::GetImExePath);
 }
 
 const char* LauncherGetBinDir() {
-  static std::string result;
-  return PathResult(result, kx::GetLauncherBinDir);
+  return PathResult(kx::TextResult::kLauncherGetBinDir, kx::GetLauncherBinDir);
 }
 
 bool LauncherStart(const char* parameters, const char* text) {

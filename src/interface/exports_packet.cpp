@@ -3,6 +3,7 @@
 
 #include "interface/boundary.h"
 #include "interface/packet_handle.h"
+#include "interface/thread_results.h"
 #include "text/text_convert.h"
 
 namespace {
@@ -78,13 +79,13 @@ const char* PacketReadString(Packet* packet) {
 }
 
 const char* PacketReadWideString(Packet* packet) {
-  static std::string result;
-  result.clear();
-  if (packet != nullptr) {
-    kx::Guarded([&] {
+  return kx::Guarded<const char*>(kx::kEmptyText, [&] {
+    std::string& result = kx::ThreadTextResult(kx::TextResult::kPacketReadWideString);
+    result.clear();
+    if (packet != nullptr) {
       const kx::WideTextRef text = packet->ReadWide();
       kx::StoredWideToAnsi(text.units, static_cast<size_t>(text.count), result);
-    });
-  }
-  return result.c_str();
+    }
+    return result.c_str();
+  });
 }

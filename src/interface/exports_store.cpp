@@ -6,6 +6,7 @@
 #include "agent/store_operations.h"
 #include "interface/boundary.h"
 #include "interface/global_agent.h"
+#include "interface/thread_results.h"
 #include "text/text_convert.h"
 
 namespace {
@@ -88,27 +89,27 @@ int64_t SharedValueGetInt64(const char* key) {
 }
 
 const char* SharedValueGetString(const char* key) {
-  static std::string result;
-  result.clear();
-  kx::Guarded([key] {
+  return kx::Guarded(kx::kEmptyText, [key] {
+    std::string& result = kx::ThreadTextResult(kx::TextResult::kSharedValueGetString);
+    result.clear();
     auto value = LookupKind(key, static_cast<uint8_t>(kx::ValueTag::kNarrowText));
     if (value) {
       result.swap(value->narrow);
     }
+    return result.c_str();
   });
-  return result.c_str();
 }
 
 const char* SharedValueGetWideString(const char* key) {
-  static std::string result;
-  result.clear();
-  kx::Guarded([key] {
+  return kx::Guarded(kx::kEmptyText, [key] {
+    std::string& result = kx::ThreadTextResult(kx::TextResult::kSharedValueGetWideString);
+    result.clear();
     const auto value = LookupKind(key, static_cast<uint8_t>(kx::ValueTag::kWideText));
     if (value) {
       kx::WideToAnsi(std::wstring_view(reinterpret_cast<const wchar_t*>(value->wide.data()),
                                        value->wide.size()),
                      result);
     }
+    return result.c_str();
   });
-  return result.c_str();
 }
