@@ -1,29 +1,46 @@
 # `cmake --install` lays out a package that find_package(kxagent) finds: the
-# DLL, its import libraries, the header and the tools.
+# DLL, its import libraries for MinGW and MSVC, the header, the tools and the
+# documents; the debug files go into the "symbols" component. `cpack` packs
+# the two components into one archive each.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
+set(KX_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/kxagent)
 install(TARGETS kxagent EXPORT kxagentTargets
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/include/kxagent.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/kxagent.h ${KX_GENERATED_INCLUDE_DIR}/kxagent_version.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/src/interface/kxagent.def DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(EXPORT kxagentTargets NAMESPACE kxagent:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/kxagent)
+install(EXPORT kxagentTargets NAMESPACE kxagent:: DESTINATION ${KX_PACKAGE_DIR})
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/kxagentConfig.cmake.in
-  ${PROJECT_BINARY_DIR}/kxagentConfig.cmake INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/kxagent)
+  ${PROJECT_BINARY_DIR}/kxagentConfig.cmake INSTALL_DESTINATION ${KX_PACKAGE_DIR})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/kxagentConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/kxagentConfig.cmake ${PROJECT_BINARY_DIR}/kxagentConfigVersion.cmake
-        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/kxagent)
+        DESTINATION ${KX_PACKAGE_DIR})
 
-# An MSVC import library beside the MinGW one, when llvm-dlltool is at hand.
-find_program(KX_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14)
-if(KX_LLVM_DLLTOOL)
-  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/lib/kxagent.lib
-    COMMAND ${KX_LLVM_DLLTOOL} -m i386:x86-64 -d ${PROJECT_SOURCE_DIR}/src/interface/kxagent.def
-            -l ${PROJECT_BINARY_DIR}/lib/kxagent.lib
-    DEPENDS ${PROJECT_SOURCE_DIR}/src/interface/kxagent.def
-    COMMENT "MSVC import library kxagent.lib")
-  add_custom_target(kxagent_msvc_implib ALL DEPENDS ${PROJECT_BINARY_DIR}/lib/kxagent.lib)
-  install(FILES ${PROJECT_BINARY_DIR}/lib/kxagent.lib DESTINATION ${CMAKE_INSTALL_LIBDIR})
-endif()
+# The MSVC import library, made from the same .def as the DLL.
+find_program(KX_LLVM_DLLTOOL NAMES llvm-dlltool-14 llvm-dlltool REQUIRED)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/lib/kxagent.lib
+  COMMAND ${KX_LLVM_DLLTOOL} -m i386:x86-64 -d ${PROJECT_SOURCE_DIR}/src/interface/kxagent.def
+          -l ${PROJECT_BINARY_DIR}/lib/kxagent.lib
+  DEPENDS ${PROJECT_SOURCE_DIR}/src/interface/kxagent.def
+  COMMENT "MSVC import library kxagent.lib")
+add_custom_target(kxagent_msvc_implib ALL DEPENDS ${PROJECT_BINARY_DIR}/lib/kxagent.lib)
+install(FILES ${PROJECT_BINARY_DIR}/lib/kxagent.lib DESTINATION ${CMAKE_INSTALL_LIBDIR})
+
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+              ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
+set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL kxagent symbols)
+set(CPACK_ARCHIVE_KXAGENT_FILE_NAME ${CPACK_PACKAGE_FILE_NAME})
+set(CPACK_ARCHIVE_SYMBOLS_FILE_NAME ${CPACK_PACKAGE_FILE_NAME}-symbols)
+include(CPack)

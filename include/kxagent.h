@@ -27,6 +27,10 @@
 #ifndef KXAGENT_H
 #define KXAGENT_H
 
+/* KXAGENT_VERSION_MAJOR, _MINOR, _PATCH and _STRING ("1.0.0"): the version of
+ * this header; a loaded DLL states its own in its version resource. */
+#include "kxagent_version.h"
+
 #include <stdint.h>
 #ifndef __cplusplus
 #include <stdbool.h>

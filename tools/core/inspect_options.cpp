@@ -24,6 +24,7 @@ so) and prints:
   --region NAME another region than kx_center_name_
   --wait S      seconds to wait for the mutex
   --help        this text
+  --version     the version
 Exit codes: 0 ok (also when no agent runs), 1 the region could not be read,
 2 bad arguments.
 )";
@@ -35,6 +36,10 @@ std::optional<InspectOptions> ParseInspectOptions(const std::vector<std::string>
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h" || arg == "/?") {
       options.help = true;
+      return options;
+    }
+    if (arg == "--version") {
+      options.version = true;
       return options;
     }
     if (arg == "--json") {

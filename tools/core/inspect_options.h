@@ -9,6 +9,7 @@ namespace kx {
 
 struct InspectOptions {
   bool help = false;
+  bool version = false;
   bool json = false;
   std::string regionName = "kx_center_name_";
   // How long to wait for the region's mutex before copying without it.

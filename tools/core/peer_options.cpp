@@ -28,6 +28,7 @@ Options:  --count N     stop after N received packets (posts, requests, wakes)
           --timeout S   stop after S seconds (exit 1 if --count was not met)
           --region NAME use another region than kx_center_name_
           --help        this text
+          --version     the version
 
 Each received packet is printed as one line: time, kind (post, request,
 wake), the sender's agent name and node, the command and every value.
@@ -80,6 +81,11 @@ class PeerArgs {
   bool ParseOne(const std::string& arg) {
     if (arg == "--help" || arg == "-h" || arg == "/?") {
       options_.mode = PeerOptions::Mode::kHelp;
+      pos_ = args_.size();
+      return true;
+    }
+    if (arg == "--version") {
+      options_.mode = PeerOptions::Mode::kVersion;
       pos_ = args_.size();
       return true;
     }

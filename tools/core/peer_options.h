@@ -17,7 +17,7 @@ namespace kx {
 inline constexpr const char* kCenterRegionName = "kx_center_name_";
 
 struct PeerOptions {
-  enum class Mode { kHelp, kListen, kPost, kSend };
+  enum class Mode { kHelp, kVersion, kListen, kPost, kSend };
   Mode mode = Mode::kListen;
   // The agent name to register under; empty for a sender without --as,
   // which then picks a name of its own.

@@ -5,6 +5,7 @@
 
 #include "console_io.h"
 #include "inspect_options.h"
+#include "kxagent_version.h"
 #include "region_report.h"
 #include "region_snapshot.h"
 #include "report_json.h"
@@ -52,6 +53,10 @@ int main() {
   }
   if (options->help) {
     kx::PrintLine(kx::kInspectUsage);
+    return 0;
+  }
+  if (options->version) {
+    kx::PrintLine("kxinspect " KXAGENT_VERSION_STRING);
     return 0;
   }
   return kx::Inspect(*options);

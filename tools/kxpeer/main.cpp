@@ -1,6 +1,7 @@
 // kxpeer: a stand-in agent for the IM client, the launcher or any other
 // agent (see --help).
 #include "console_io.h"
+#include "kxagent_version.h"
 #include "peer_options.h"
 #include "peer_session.h"
 
@@ -15,6 +16,9 @@ int main() {
   switch (options->mode) {
     case kx::PeerOptions::Mode::kHelp:
       kx::PrintLine(kx::kPeerUsage);
+      return 0;
+    case kx::PeerOptions::Mode::kVersion:
+      kx::PrintLine("kxpeer " KXAGENT_VERSION_STRING);
       return 0;
     case kx::PeerOptions::Mode::kListen:
       return kx::Listen(*options);

@@ -23,6 +23,14 @@ TEST(InspectOptions, TakesJsonRegionAndWait) {
   EXPECT_EQ(options->waitSeconds, 0.25);
 }
 
+TEST(InspectOptions, VersionWinsOverTheOtherArguments) {
+  std::string error;
+  const auto options = ParseInspectOptions({"--json", "--version", "--bogus"}, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_TRUE(options->version);
+  EXPECT_FALSE(options->help);
+}
+
 TEST(InspectOptions, BadArgumentsSayWhatIsWrong) {
   struct Case {
     std::vector<std::string> args;

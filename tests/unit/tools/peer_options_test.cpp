@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace kx {
 namespace {
 
@@ -88,11 +90,17 @@ TEST(PeerOptions, BadCommandLinesSayWhatIsWrong) {
   }
 }
 
-TEST(PeerOptions, HelpWinsOverEverythingElse) {
-  std::string error;
-  const auto options = Parse({"--help", "--bogus"}, error);
-  ASSERT_TRUE(options) << error;
-  EXPECT_EQ(options->mode, PeerOptions::Mode::kHelp);
+TEST(PeerOptions, HelpAndVersionWinOverEverythingElse) {
+  const std::pair<const char*, PeerOptions::Mode> cases[] = {
+      {"--help", PeerOptions::Mode::kHelp},
+      {"--version", PeerOptions::Mode::kVersion},
+  };
+  for (const auto& [option, mode] : cases) {
+    std::string error;
+    const auto options = Parse({"--as", "im", option, "--bogus"}, error);
+    ASSERT_TRUE(options) << option << ": " << error;
+    EXPECT_EQ(options->mode, mode) << option;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,136 @@
+# Checks the package as integrators get it: the installed tree (PREFIX) and
+# both archives (in DIST) hold every file they should; the shipped binaries
+# are stripped, name their debug files, carry the version resource and no
+# link time; no installed file, the debug files included, holds a path of
+# the build; the tools state the version.
+#   cmake -DPREFIX=<installed package> -DDIST=<archives> -DSOURCE_DIR=<source>
+#         -DBINARY_DIR=<build tree> -DVERSION=<x.y.z> -DOBJDUMP=<objdump>
+#         -DWINDRES=<windres> -DWINE_RUN=<wine-run.sh> -DWINEPREFIX=<prefix>
+#         -DGREP=<grep>
+#         -P check_package.cmake
+cmake_minimum_required(VERSION 3.25)
+set(failures "")
+macro(fail text)
+  list(APPEND failures "${text}")
+endmacro()
+
+set(binaries bin/kxagent.dll bin/kxpeer.exe bin/kxinspect.exe)
+set(symbol_files bin/kxagent.dll.debug bin/kxpeer.exe.debug bin/kxinspect.exe.debug)
+set(package_files ${binaries}
+    lib/libkxagent.dll.a lib/kxagent.lib lib/kxagent.def
+    include/kxagent.h include/kxagent_version.h
+    lib/cmake/kxagent/kxagentConfig.cmake lib/cmake/kxagent/kxagentConfigVersion.cmake
+    lib/cmake/kxagent/kxagentTargets.cmake
+    share/doc/kxagent/README.md share/doc/kxagent/LICENSE share/doc/kxagent/CHANGELOG.md)
+file(GLOB_RECURSE docs RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/docs/*)
+list(TRANSFORM docs PREPEND share/doc/kxagent/)
+list(APPEND package_files ${docs})
+
+# ---- which files where ----
+foreach(file IN LISTS package_files symbol_files)
+  if(NOT EXISTS ${PREFIX}/${file})
+    fail("the installed package lacks ${file}")
+  endif()
+endforeach()
+# archive_files(<zip> <variable>): the files (not folders) the archive holds.
+function(archive_files zip variable)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${zip} OUTPUT_VARIABLE listing
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    set(listing "")
+  endif()
+  string(REGEX REPLACE "\n$" "" listing "${listing}")
+  string(REPLACE "\n" ";" listing "${listing}")
+  list(FILTER listing EXCLUDE REGEX "/$")
+  set(${variable} "${listing}" PARENT_SCOPE)
+endfunction()
+archive_files(${DIST}/kxagent-${VERSION}-win64.zip in_package)
+archive_files(${DIST}/kxagent-${VERSION}-win64-symbols.zip in_symbols)
+foreach(file IN LISTS package_files)
+  if(NOT file IN_LIST in_package)
+    fail("kxagent-${VERSION}-win64.zip lacks ${file}")
+  endif()
+endforeach()
+foreach(file IN LISTS in_package)
+  if(file MATCHES "\\.debug$")
+    fail("kxagent-${VERSION}-win64.zip holds the debug file ${file}")
+  endif()
+endforeach()
+list(SORT in_symbols)
+list(SORT symbol_files)
+if(NOT in_symbols STREQUAL symbol_files)
+  fail("kxagent-${VERSION}-win64-symbols.zip holds \"${in_symbols}\", not \"${symbol_files}\"")
+endif()
+
+# ---- the shipped binaries ----
+# The PE header's time stamp, as eight hex digits.
+function(pe_time_stamp binary variable)
+  file(READ ${binary} pe_offset LIMIT 4 OFFSET 60 HEX)
+  string(REGEX REPLACE "(..)(..)(..)(..)" "0x\\4\\3\\2\\1" pe_offset "${pe_offset}")
+  math(EXPR stamp_offset "${pe_offset} + 8")
+  file(READ ${binary} stamp LIMIT 4 OFFSET ${stamp_offset} HEX)
+  set(${variable} "${stamp}" PARENT_SCOPE)
+endfunction()
+file(STRINGS ${SOURCE_DIR}/LICENSE copyright REGEX "^Copyright " LIMIT_COUNT 1)
+string(REPLACE "." ", " file_version "${VERSION}")
+foreach(binary IN LISTS binaries)
+  get_filename_component(name ${binary} NAME)
+  get_filename_component(stem ${binary} NAME_WE)
+  set(path ${PREFIX}/${binary})
+  execute_process(COMMAND ${OBJDUMP} -h ${path} OUTPUT_VARIABLE sections)
+  if(sections MATCHES " \\.debug_")
+    fail("${name} holds .debug_* sections")
+  endif()
+  if(NOT sections MATCHES " \\.gnu_debuglink ")
+    fail("${name} does not name its debug file")
+  endif()
+  execute_process(COMMAND ${OBJDUMP} -h ${path}.debug OUTPUT_VARIABLE debug_sections)
+  if(NOT debug_sections MATCHES " \\.debug_info ")
+    fail("${name}.debug holds no .debug_info")
+  endif()
+  execute_process(COMMAND ${OBJDUMP} -p ${path} OUTPUT_VARIABLE headers)
+  if(NOT headers MATCHES "Entry 2 [0-9a-f]*[1-9a-f][0-9a-f]* [0-9a-f]+ Resource Directory \\[\\.rsrc\\]")
+    fail("${name} has no resource directory")
+  endif()
+  pe_time_stamp(${path} stamp)
+  if(NOT stamp STREQUAL "00000000")
+    fail("${name} carries the link time stamp ${stamp}")
+  endif()
+  execute_process(COMMAND ${WINDRES} -i ${path} -O rc OUTPUT_VARIABLE resource)
+  foreach(expected "FILEVERSION ${file_version}, 0" "PRODUCTVERSION ${file_version}, 0"
+                   "VALUE \"FileVersion\", \"${VERSION}\""
+                   "VALUE \"ProductVersion\", \"${VERSION}\""
+                   "VALUE \"ProductName\", \"kxagent\""
+                   "VALUE \"OriginalFilename\", \"${name}\""
+                   "VALUE \"LegalCopyright\", \"${copyright}\""
+                   "VALUE \"FileDescription\", \"${stem}: ")
+    string(FIND "${resource}" "${expected}" at)
+    if(at EQUAL -1)
+      fail("${name}'s version resource lacks ${expected}")
+    endif()
+  endforeach()
+endforeach()
+
+# ---- no path of the build in any output ----
+execute_process(COMMAND ${GREP} -r -l -a -F -e ${SOURCE_DIR} -e ${BINARY_DIR} ${PREFIX}
+                OUTPUT_VARIABLE with_paths)
+if(with_paths)
+  string(REPLACE "\n" " " with_paths "${with_paths}")
+  fail("these files hold a path of the build: ${with_paths}")
+endif()
+
+# ---- the tools state the version ----
+foreach(tool kxpeer kxinspect)
+  execute_process(COMMAND ${WINE_RUN} ${WINEPREFIX} ${PREFIX}/bin/${tool}.exe --version
+                  OUTPUT_VARIABLE out RESULT_VARIABLE status)
+  string(STRIP "${out}" out)
+  if(NOT status EQUAL 0 OR NOT out STREQUAL "${tool} ${VERSION}")
+    fail("${tool} --version printed \"${out}\" (exit code ${status}), not \"${tool} ${VERSION}\"")
+  endif()
+endforeach()
+
+if(failures)
+  list(JOIN failures "\n  " text)
+  message(FATAL_ERROR "the package:\n  ${text}")
+endif()
+message(STATUS "the package holds every file, stripped and versioned binaries, no build path")

@@ -1,0 +1,46 @@
+# Builds one consumer against the installed package alone, in a fresh
+# folder, and runs it under Wine; its exit code is the number of the first
+# check that failed.
+#   cmake -DKIND=c11|mingw|msvc -DPREFIX=<installed package> -DWORK=<folder>
+#         -DSOURCE=<tests/consumers> -DVERSION=<x.y.z> -DWINE_RUN=<wine-run.sh>
+#         -DWINEPREFIX=<prefix> -DCC=<MinGW C compiler> -DTOOLCHAIN=<MinGW toolchain>
+#         -DGENERATOR=<generator> -DMAKE_PROGRAM=<its program> -P run_consumer.cmake
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+function(step)
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE status
+                  OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT status EQUAL 0)
+    list(JOIN ARGN " " command)
+    message(FATAL_ERROR "${command}\nfailed (${status}):\n${out}")
+  endif()
+endfunction()
+
+if(KIND STREQUAL "c11")
+  # A C11 program linked through the MinGW import library.
+  step(${CC} -std=c11 -Wall -Wextra -pedantic -Werror -I${PREFIX}/include
+       "-DKX_CONSUMER_NAME=\"c11\"" "-DKX_EXPECTED_VERSION=\"${VERSION}\""
+       ${SOURCE}/c11_main.c ${SOURCE}/consumer_checks.c ${PREFIX}/lib/libkxagent.dll.a
+       -o ${WORK}/consumer.exe)
+  file(COPY ${PREFIX}/bin/kxagent.dll DESTINATION ${WORK})
+else()
+  if(KIND STREQUAL "msvc")
+    set(toolchain ${SOURCE}/clang-msvc.cmake)
+  else()
+    set(toolchain ${TOOLCHAIN})
+  endif()
+  step(${CMAKE_COMMAND} -S ${SOURCE}/package_project -B ${WORK} -G ${GENERATOR}
+       -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} -DCMAKE_TOOLCHAIN_FILE=${toolchain}
+       -DCMAKE_BUILD_TYPE=Release -DKX_EXPECTED_VERSION=${VERSION}
+       -Dkxagent_DIR=${PREFIX}/lib/cmake/kxagent)
+  step(${CMAKE_COMMAND} --build ${WORK})
+endif()
+
+execute_process(COMMAND ${WINE_RUN} ${WINEPREFIX} ${WORK}/consumer.exe RESULT_VARIABLE status
+                OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the ${KIND} consumer failed check ${status}:\n${out}")
+endif()
+message(STATUS "the ${KIND} consumer passed every check")
