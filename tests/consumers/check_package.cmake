@@ -1,8 +1,9 @@
 # Checks the package as integrators get it: the installed tree (PREFIX) and
-# both archives (in DIST) hold every file they should; the shipped binaries
-# are stripped, name their debug files, carry the version resource and no
-# link time; no installed file, the debug files included, holds a path of
-# the build; the tools state the version.
+# both archives (in DIST, unpacked into one folder as an integrator would)
+# hold every file they should; the archived binaries are stripped, name
+# their debug files, carry the version resource and no link time; no
+# installed or archived file, the debug files included, holds a path of the
+# build; the installed tools state the version.
 #   cmake -DPREFIX=<installed package> -DDIST=<archives> -DSOURCE_DIR=<source>
 #         -DBINARY_DIR=<build tree> -DVERSION=<x.y.z> -DOBJDUMP=<objdump>
 #         -DWINDRES=<windres> -DWINE_RUN=<wine-run.sh> -DWINEPREFIX=<prefix>
@@ -27,25 +28,38 @@ list(TRANSFORM docs PREPEND share/doc/kxagent/)
 list(APPEND package_files ${docs})
 
 # ---- which files where ----
-foreach(file IN LISTS package_files symbol_files)
-  if(NOT EXISTS ${PREFIX}/${file})
-    fail("the installed package lacks ${file}")
+set(package_zip ${DIST}/kxagent-${VERSION}-win64.zip)
+set(symbols_zip ${DIST}/kxagent-${VERSION}-win64-symbols.zip)
+set(unpacked ${DIST}/unpacked)
+file(REMOVE_RECURSE ${unpacked})
+file(MAKE_DIRECTORY ${unpacked})
+foreach(zip ${package_zip} ${symbols_zip})
+  if(EXISTS ${zip})
+    execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${zip} WORKING_DIRECTORY ${unpacked})
+  else()
+    fail("there is no ${zip}")
   endif()
+endforeach()
+foreach(root ${PREFIX} ${unpacked})
+  foreach(file IN LISTS package_files symbol_files)
+    if(NOT EXISTS ${root}/${file})
+      fail("${root} lacks ${file}")
+    endif()
+  endforeach()
 endforeach()
 # archive_files(<zip> <variable>): the files (not folders) the archive holds.
 function(archive_files zip variable)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${zip} OUTPUT_VARIABLE listing
-                  RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    set(listing "")
+  set(listing "")
+  if(EXISTS ${zip})
+    execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${zip} OUTPUT_VARIABLE listing)
   endif()
   string(REGEX REPLACE "\n$" "" listing "${listing}")
   string(REPLACE "\n" ";" listing "${listing}")
   list(FILTER listing EXCLUDE REGEX "/$")
   set(${variable} "${listing}" PARENT_SCOPE)
 endfunction()
-archive_files(${DIST}/kxagent-${VERSION}-win64.zip in_package)
-archive_files(${DIST}/kxagent-${VERSION}-win64-symbols.zip in_symbols)
+archive_files(${package_zip} in_package)
+archive_files(${symbols_zip} in_symbols)
 foreach(file IN LISTS package_files)
   if(NOT file IN_LIST in_package)
     fail("kxagent-${VERSION}-win64.zip lacks ${file}")
@@ -62,7 +76,7 @@ if(NOT in_symbols STREQUAL symbol_files)
   fail("kxagent-${VERSION}-win64-symbols.zip holds \"${in_symbols}\", not \"${symbol_files}\"")
 endif()
 
-# ---- the shipped binaries ----
+# ---- the archived binaries ----
 # The PE header's time stamp, as eight hex digits.
 function(pe_time_stamp binary variable)
   file(READ ${binary} pe_offset LIMIT 4 OFFSET 60 HEX)
@@ -76,7 +90,7 @@ string(REPLACE "." ", " file_version "${VERSION}")
 foreach(binary IN LISTS binaries)
   get_filename_component(name ${binary} NAME)
   get_filename_component(stem ${binary} NAME_WE)
-  set(path ${PREFIX}/${binary})
+  set(path ${unpacked}/${binary})
   execute_process(COMMAND ${OBJDUMP} -h ${path} OUTPUT_VARIABLE sections)
   if(sections MATCHES " \\.debug_")
     fail("${name} holds .debug_* sections")
@@ -89,6 +103,9 @@ foreach(binary IN LISTS binaries)
     fail("${name}.debug holds no .debug_info")
   endif()
   execute_process(COMMAND ${OBJDUMP} -p ${path} OUTPUT_VARIABLE headers)
+  if(NOT headers MATCHES "\n[ \t]+symbols stripped\n")
+    fail("${name} keeps its symbol table")
+  endif()
   if(NOT headers MATCHES "Entry 2 [0-9a-f]*[1-9a-f][0-9a-f]* [0-9a-f]+ Resource Directory \\[\\.rsrc\\]")
     fail("${name} has no resource directory")
   endif()
@@ -113,13 +130,14 @@ endforeach()
 
 # ---- no path of the build in any output ----
 execute_process(COMMAND ${GREP} -r -l -a -F -e ${SOURCE_DIR} -e ${BINARY_DIR} ${PREFIX}
+                        ${unpacked}
                 OUTPUT_VARIABLE with_paths)
 if(with_paths)
   string(REPLACE "\n" " " with_paths "${with_paths}")
   fail("these files hold a path of the build: ${with_paths}")
 endif()
 
-# ---- the tools state the version ----
+# ---- the installed tools state the version ----
 foreach(tool kxpeer kxinspect)
   execute_process(COMMAND ${WINE_RUN} ${WINEPREFIX} ${PREFIX}/bin/${tool}.exe --version
                   OUTPUT_VARIABLE out RESULT_VARIABLE status)
