@@ -3,6 +3,9 @@
 #include <cstdint>
 
 #include "region/block_words.h"
+#ifdef KX_ALLOCATION_FAULTS
+#include "region/allocation_faults.h"
+#endif
 
 namespace kx {
 
@@ -72,6 +75,11 @@ RegionOffset TakeFreeBlock(RegionView& region, int64_t block, int64_t size, int6
 }  // namespace
 
 RegionOffset AllocateBlock(RegionView& region, int64_t n) {
+#ifdef KX_ALLOCATION_FAULTS
+  if (allocation_faults::NextAllocationFails()) {
+    return 0;
+  }
+#endif
   if (n < 1 || n > kMaxRequest) {
     return 0;
   }

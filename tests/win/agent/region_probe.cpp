@@ -37,11 +37,12 @@ int64_t QueueLength(const RegionView& region, RegionOffset head) {
 
 }  // namespace
 
-RegionProbe::RegionProbe() {
+RegionProbe::RegionProbe(bool writable) : writable_(writable) {
+  const DWORD access = writable ? FILE_MAP_WRITE : FILE_MAP_READ;
   mutex_ = OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, L"kx_center_name_::mtx");
-  mapping_ = OpenFileMappingW(FILE_MAP_READ, FALSE, L"kx_center_name_::shm");
+  mapping_ = OpenFileMappingW(access, FALSE, L"kx_center_name_::shm");
   if (mutex_ != nullptr && mapping_ != nullptr) {
-    view_ = static_cast<uint8_t*>(MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0));
+    view_ = static_cast<uint8_t*>(MapViewOfFile(mapping_, access, 0, 0, 0));
   }
 }
 
@@ -116,6 +117,16 @@ std::string RegionProbe::Violation() {
   }
   Held held(mutex_);
   return CheckRegion(ViewOf(view_)).violation;
+}
+
+bool RegionProbe::Change(const std::function<void(RegionView&)>& change) {
+  if (!Opened() || !writable_) {
+    return false;
+  }
+  Held held(mutex_);
+  RegionView region = ViewOf(view_);
+  change(region);
+  return true;
 }
 
 }  // namespace kx::test

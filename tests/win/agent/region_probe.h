@@ -6,9 +6,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "region/layout.h"
+#include "region/region_view.h"
 
 namespace kx::test {
 
@@ -27,9 +29,9 @@ struct QueueDepths {
 
 class RegionProbe {
  public:
-  // Opens the region of the center name; Opened() is false while no process
-  // holds it.
-  RegionProbe();
+  // Opens the region of the center name, for reading only unless
+  // `writable`; Opened() is false while no process holds it.
+  explicit RegionProbe(bool writable = false);
   ~RegionProbe();
   RegionProbe(const RegionProbe&) = delete;
   RegionProbe& operator=(const RegionProbe&) = delete;
@@ -43,6 +45,9 @@ class RegionProbe {
   BlockUse Blocks();
   // The region's invariants; "" when they hold.
   std::string Violation();
+  // Runs `change` on a writable region while holding the mutex; false when
+  // the region is not open for writing.
+  bool Change(const std::function<void(RegionView&)>& change);
 
  private:
   class Held;
@@ -50,6 +55,7 @@ class RegionProbe {
   HANDLE mutex_ = nullptr;
   HANDLE mapping_ = nullptr;
   uint8_t* view_ = nullptr;
+  bool writable_ = false;
 };
 
 }  // namespace kx::test

@@ -1,0 +1,55 @@
+#include "region_filler.h"
+
+#include "region/allocator.h"
+#include "region/region_walk.h"
+
+namespace kx::test {
+
+namespace {
+
+// The bytes of the free blocks that requests can get (the head sentinel,
+// never handed out, left aside).
+int64_t FreeBytesOf(const RegionView& region) {
+  int64_t free = 0;
+  WalkBlocks(region, [&](const BlockInfo& block) {
+    if (!block.inUse && block.offset != kHeadSentinel) {
+      free += block.size;
+    }
+    return true;
+  });
+  return free;
+}
+
+}  // namespace
+
+RegionFiller::RegionFiller() {
+  region_.Change([this](RegionView& region) {
+    // The smallest block there is, taken first and given back last, so that
+    // it is the one free block left, between used ones.
+    const RegionOffset spare = AllocateBlock(region, 1);
+    if (spare == 0) {
+      return;
+    }
+    // Falling sizes, first fit: once a request of one byte fails, no free
+    // block is left at all.
+    for (int64_t n = int64_t{1} << 22; n >= 1; n /= 2) {
+      for (RegionOffset block = AllocateBlock(region, n); block != 0;
+           block = AllocateBlock(region, n)) {
+        blocks_.push_back(block);
+      }
+    }
+    FreeBlock(region, spare);
+    freeBytes_ = FreeBytesOf(region);
+  });
+}
+
+void RegionFiller::Release() {
+  region_.Change([this](RegionView& region) {
+    for (RegionOffset block : blocks_) {
+      FreeBlock(region, block);
+    }
+  });
+  blocks_.clear();
+}
+
+}  // namespace kx::test
