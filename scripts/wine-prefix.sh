@@ -1,0 +1,64 @@
+#!/bin/sh
+# The Wine prefix of a build tree (never the user's ~/.wine) and its
+# wineserver: wine-prefix.sh init|start|attach|stop <prefix>
+#   init    creates the prefix once
+#   start   for a test run: one persistent server, replacing any left over
+#   attach  for a script: a persistent server unless one runs already; exits
+#           0 when this call started it (the caller stops it), 3 when not
+#   stop    ends the prefix's server
+set -eu
+action=$1
+export WINEPREFIX="$2" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+# Messages go to stderr: the first program run in a fresh prefix may be a
+# test listing that its caller reads from stdout.
+init_prefix() {
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "initialising Wine prefix $WINEPREFIX" >&2
+    mkdir -p "$WINEPREFIX"
+    wineboot -i >&2
+    wineserver -w
+  fi
+}
+
+# The server outlives this script: it must not hold the caller's output pipe
+# open, or a caller such as ctest waits for it to end.
+persistent_server() {
+  wineserver -p </dev/null >/dev/null 2>&1
+}
+
+# Likewise the prefix's services, which the first Wine program would
+# otherwise start with that program's output as their stderr.
+start_services() {
+  wineboot </dev/null >/dev/null 2>&1
+}
+
+case "$action" in
+  init)
+    init_prefix
+    ;;
+  start)
+    init_prefix
+    # A server left over from an interrupted run refuses a second one.
+    if ! persistent_server; then
+      wineserver -k || true
+      wineserver -w
+      persistent_server
+    fi
+    start_services
+    ;;
+  attach)
+    init_prefix
+    started=3
+    if persistent_server; then started=0; fi
+    start_services
+    exit $started
+    ;;
+  stop)
+    wineserver -k || true
+    ;;
+  *)
+    echo "usage: $0 init|start|attach|stop <prefix>" >&2
+    exit 2
+    ;;
+esac
