@@ -124,12 +124,15 @@ TEST_F(LauncherPathsTest, ResultIsReplacedOnlyByTheSameExport) {
   const ExpectedPaths second = MakeLauncher(L"Second");
   ini_.Write(first.exe);
   const char* exe = Kx().LauncherGetExePath();
-  const char* installDir = Kx().LauncherGetInstallDir();
+  Kx().LauncherGetInstallDir();
   const char* binDir = Kx().LauncherGetBinDir();
   const char* imExe = Kx().LauncherGetImExePath();
 
   ini_.Write(second.exe);
-  EXPECT_EQ(Kx().LauncherGetInstallDir(), ToAnsi(second.installDir));
+  // The first call's pointer is not valid after this one: a longer result
+  // may move the string.
+  const char* installDir = Kx().LauncherGetInstallDir();
+  EXPECT_EQ(installDir, ToAnsi(second.installDir));
   EXPECT_EQ(exe, ToAnsi(first.exe)) << "untouched by the other exports";
   EXPECT_EQ(binDir, ToAnsi(first.installDir + L"\\bin"));
   EXPECT_EQ(imExe, ToAnsi(first.installDir + L"\\bin\\kovatin.exe"));

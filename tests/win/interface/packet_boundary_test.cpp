@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "kx_ordinals.h"
 #include "owned_packet.h"
 
@@ -242,23 +243,13 @@ TEST(FirstCallsTest, DISABLED_InAFreshProcess) {
 }
 
 TEST(FirstCallsTest, PacketLauncherAndPumpCallsFirstAreHarmless) {
-  std::wstring exe(MAX_PATH, L'\0');
-  exe.resize(GetModuleFileNameW(nullptr, exe.data(), static_cast<DWORD>(exe.size())));
-  std::wstring command = L"\"" + exe +
-                         L"\" --gtest_also_run_disabled_tests"
-                         L" --gtest_filter=FirstCallsTest.DISABLED_InAFreshProcess";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process{};
-  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                             &startup, &process))
-      << GetLastError();
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD exitCode = 1;
-  GetExitCodeProcess(process.hProcess, &exitCode);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  EXPECT_EQ(exitCode, 0u);
+  kx::test::ChildProcess fresh(
+      L"packet_boundary_test",
+      L"--gtest_also_run_disabled_tests --gtest_filter=FirstCallsTest.DISABLED_InAFreshProcess");
+  ASSERT_TRUE(fresh.Started()) << GetLastError();
+  EXPECT_EQ(fresh.Finish(), 0) << fresh.Output();
+  // A filter that matches nothing passes too; the case must have run.
+  EXPECT_NE(fresh.Output().find("[  PASSED  ] 1 test."), std::string::npos) << fresh.Output();
 }
 
 }  // namespace
