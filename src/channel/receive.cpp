@@ -23,6 +23,19 @@ bool TakeDirectNode(AgentChannel& channel, RegionOffset node, int32_t check, Pac
          DequeueMessage(channel.Region(), node, &packet) != 0;
 }
 
+// A wake carries the check value 0, as every post does, so the check alone
+// would let a stray WM_AGENT_WAKE take a post, or another agent's wake, from
+// another queue: the node must also be linked in this agent's own direct
+// queue, where every wake addressed to it is queued.
+bool TakeOwnWakeNode(AgentChannel& channel, RegionOffset node, Packet& packet) {
+  LockGuard guard(channel.Lock());
+  RegionView& region = channel.Region();
+  const RegionOffset record = ResolveAgentRecord(region, channel.SelfNode());
+  return record != 0 && CheckMessageOffset(region, node, 0) &&
+         QueueHoldsNode(region, DirectQueueOf(record), node) &&
+         DequeueMessage(region, node, &packet) != 0;
+}
+
 bool TakeOldestPost(AgentChannel& channel, Packet& packet) {
   LockGuard guard(channel.Lock());
   RegionView& region = channel.Region();
@@ -100,7 +113,7 @@ RegionOffset AnswerRequest(AgentChannel& channel, int64_t sender, RegionOffset r
 void ReceiveWake(AgentChannel& channel, RegionOffset wakeNode) noexcept {
   try {
     Packet packet;
-    if (!TakeDirectNode(channel, wakeNode, 0, packet)) {
+    if (!TakeOwnWakeNode(channel, wakeNode, packet)) {
       return;
     }
     std::wstring text;

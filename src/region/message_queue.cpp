@@ -4,6 +4,7 @@
 
 #include "region/allocator.h"
 #include "region/block_words.h"
+#include "region/region_walk.h"
 
 namespace kx {
 
@@ -145,6 +146,12 @@ bool CheckMessageOffset(const RegionView& region, int64_t offset, int32_t expect
   }
   return region.Contains(offset, kQueuePayload) && region.I32(offset + kQueueCheck) == expected &&
          region.I32(offset + kQueueCheckComplement) == ~expected;
+}
+
+bool QueueHoldsNode(const RegionView& region, RegionOffset head, int64_t node) {
+  const WalkResult walk =
+      WalkQueue(region, head, [&](const QueueNodeInfo& info) { return info.offset != node; });
+  return walk.status == WalkStatus::kStopped;
 }
 
 }  // namespace kx

@@ -35,4 +35,8 @@ void PurgeQueue(RegionView& region, RegionOffset head);
 // message whose check value is `expected`.
 bool CheckMessageOffset(const RegionView& region, int64_t offset, int32_t expected);
 
+// Whether `node` is linked in the queue at `head`. Walks the queue (bounded);
+// false on a queue whose links break before the node is met.
+bool QueueHoldsNode(const RegionView& region, RegionOffset head, int64_t node);
+
 }  // namespace kx

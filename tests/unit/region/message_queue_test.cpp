@@ -155,6 +155,36 @@ TEST(CheckMessageOffset, RefusesHeadsDequeuedNodesAndOffsetsOutOfRange) {
   }
 }
 
+TEST(QueueHoldsNode, FindsOnlyTheNodesLinkedInThatQueue) {
+  QueueFixture q;
+  const RegionOffset other = AllocateBlock(q.view(), kQueueHeadSize);
+  InitQueueHead(q.view(), other);
+  std::vector<RegionOffset> own;
+  for (int32_t i = 0; i < 3; ++i) {
+    own.push_back(EnqueueMessage(q.view(), q.head(), 0, MakePacket(i, i)));
+  }
+  const RegionOffset foreign = EnqueueMessage(q.view(), other, 0, MakePacket(9, 9));
+  const RegionOffset taken = EnqueueMessage(q.view(), q.head(), 0, MakePacket(4, 4));
+  ASSERT_EQ(DequeueMessage(q.view(), taken, nullptr), taken);
+  for (RegionOffset node : own) {
+    EXPECT_TRUE(QueueHoldsNode(q.view(), q.head(), node)) << node;
+  }
+  for (int64_t node : {int64_t{foreign}, int64_t{taken}, int64_t{q.head()}, int64_t{0},
+                       int64_t{-24}, kRegionSize}) {
+    EXPECT_FALSE(QueueHoldsNode(q.view(), q.head(), node)) << node;
+  }
+  EXPECT_TRUE(QueueHoldsNode(q.view(), other, foreign));
+}
+
+TEST(QueueHoldsNode, EndsOnACycleThatMissesTheHead) {
+  QueueFixture q;
+  const RegionOffset first = EnqueueMessage(q.view(), q.head(), 0, MakePacket(1, 1));
+  const RegionOffset second = EnqueueMessage(q.view(), q.head(), 0, MakePacket(2, 2));
+  q.SetWord(second + kQueueNext, first);
+  EXPECT_TRUE(QueueHoldsNode(q.view(), q.head(), second));
+  EXPECT_FALSE(QueueHoldsNode(q.view(), q.head(), q.head() + 8));
+}
+
 TEST(DiscardNewestMessage, TakesBackOnlyTheNewest) {
   QueueFixture q;
   const std::vector<uint8_t> before = q.bytes();
