@@ -1,10 +1,53 @@
 #include "interface/global_agent.h"
 
+#include <windows.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
 namespace kx {
 
+namespace {
+
+// The agent is built on first use by a one-time step of its own rather than
+// as a function-local static: the C++ runtime linked into this library
+// guards such statics with a mutex and a condition variable whose two
+// handles it never closes, so every load and unload of the library would
+// leave them behind in the host.
+enum AgentState : int { kNotBuilt, kBuilding, kBuilt };
+
+alignas(CIMAgent) unsigned char g_agentStorage[sizeof(CIMAgent)];
+std::atomic<int> g_agentState{kNotBuilt};
+
+CIMAgent& StoredAgent() {
+  return *std::launder(reinterpret_cast<CIMAgent*>(g_agentStorage));
+}
+
+// Registered with the library's own exit list, which runs when the library
+// is unloaded or the process ends.
+void DestroyAgent() {
+  StoredAgent().~CIMAgent();
+}
+
+}  // namespace
+
 CIMAgent& GetGlobalAgent() {
-  static CIMAgent agent;
-  return agent;
+  if (g_agentState.load(std::memory_order_acquire) == kBuilt) {
+    return StoredAgent();
+  }
+  int expected = kNotBuilt;
+  if (g_agentState.compare_exchange_strong(expected, kBuilding, std::memory_order_acq_rel)) {
+    new (g_agentStorage) CIMAgent();
+    std::atexit(DestroyAgent);
+    g_agentState.store(kBuilt, std::memory_order_release);
+  } else {
+    // Another thread is building it; that takes microseconds.
+    while (g_agentState.load(std::memory_order_acquire) != kBuilt) {
+      SwitchToThread();
+    }
+  }
+  return StoredAgent();
 }
 
 }  // namespace kx
