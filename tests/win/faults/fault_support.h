@@ -1,0 +1,71 @@
+// What the fault tests share: the helper programs, a listener that keeps
+// what reaches it, a bounded pump, and packets through the exports.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "channel/listener.h"
+#include "child_process.h"
+#include "kx_ordinals.h"
+#include "line_fields.h"
+#include "packet/packet.h"
+
+namespace kx::test {
+
+inline constexpr wchar_t kCenter[] = L"kx_center_name_";
+inline constexpr char kIm[] = "kx_im_name_";
+
+inline std::string GameName(const std::string& suffix) {
+  return "kx_vngame_" + suffix + "_name_";
+}
+
+// Starts "fault_peer <arguments>" (the channel layer) or "fault_game
+// <arguments>" (the DLL by ordinal). `whileWaiting` runs while a read waits.
+std::unique_ptr<ChildProcess> StartPeer(const std::wstring& arguments,
+                                        std::function<void()> whileWaiting = {});
+std::unique_ptr<ChildProcess> StartGame(const std::wstring& arguments);
+
+// Starts "fault_peer listen <region> <agent> <mode>" and checks its open
+// line; null (with a test failure) when it did not register.
+std::unique_ptr<ChildProcess> StartListener(const std::wstring& region, const std::string& agent,
+                                            const std::wstring& mode = L"");
+
+// Tells a listening fault_peer to close its channel and end.
+inline constexpr uint32_t kPeerQuitMessage = 1100;
+
+// Keeps every message; answers requests with command 8 and no bytes.
+class KeepingListener : public CShareAgentListener {
+ public:
+  static constexpr int32_t kReplyCommand = 8;
+  void OnMessage(const Packet& packet, int64_t sender, Packet* reply) override;
+  std::vector<Packet> messages;
+};
+
+// Dispatches this thread's messages until `done` holds or `milliseconds`
+// have passed; whether `done` held.
+bool PumpUntil(const std::function<bool()>& done, ULONGLONG milliseconds = 10000);
+
+// Dispatches what is already waiting for this thread.
+void PumpWaiting();
+
+// A packet made through the exports and destroyed with its owner.
+class ExportPacket {
+ public:
+  explicit ExportPacket(int32_t command);
+  ~ExportPacket();
+  ExportPacket(const ExportPacket&) = delete;
+  ExportPacket& operator=(const ExportPacket&) = delete;
+  ::Packet* get() const { return packet_; }
+  int32_t Command() const;
+
+ private:
+  ::Packet* packet_;
+};
+
+}  // namespace kx::test

@@ -1,0 +1,194 @@
+// Processes killed at the worst moments: while holding the region's mutex,
+// while a game waits for their reply, and between queueing a request and
+// announcing it.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <iostream>
+#include <thread>
+
+#include "channel/agent_channel.h"
+#include "channel/window_handle.h"
+#include "fault_support.h"
+#include "region_snapshot.h"
+
+namespace kx::test {
+namespace {
+
+// Every test starts and ends with this process not connected.
+class KilledTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Kx().AgentDisconnect(); }
+  void TearDown() override { Kx().AgentDisconnect(); }
+};
+
+struct MutexWaiter {
+  const char* what;
+  bool connectFirst;
+  // The call that waits for the mutex; whether it did what it reports.
+  std::function<bool(const Ordinals&)> call;
+};
+
+TEST_F(KilledTest, AWaiterGoesOnWhenTheMutexHolderIsKilled) {
+  const Ordinals& kx = Kx();
+  const MutexWaiter waiters[] = {
+      {"store call", true,
+       [](const Ordinals& k) {
+         k.SharedValueSetInt32("kxft.abandoned", 41);
+         return k.SharedValueGetInt32("kxft.abandoned") == 41 &&
+                k.SharedValueRemove("kxft.abandoned");
+       }},
+      {"open", false, [](const Ordinals& k) { return k.AgentConnectByString("latecomer") == 0; }},
+  };
+  for (const MutexWaiter& waiter : waiters) {
+    SCOPED_TRACE(waiter.what);
+    kx.AgentDisconnect();
+    if (waiter.connectFirst) {
+      ASSERT_EQ(0, kx.AgentConnectByString("patient"));
+    }
+    auto holder = StartPeer(L"hold-mutex kx_center_name_");
+    ASSERT_EQ("held", holder->ReadLine());
+    // The call runs on this thread, which owns the agent window; another
+    // thread kills the holder once the call has waited for a while.
+    HANDLE finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> waited{false};
+    std::thread killer([&] {
+      waited = WaitForSingleObject(finished, 500) == WAIT_TIMEOUT;
+      holder->Kill();
+    });
+    const ULONGLONG start = GetTickCount64();
+    const bool worked = waiter.call(kx);
+    const ULONGLONG took = GetTickCount64() - start;
+    SetEvent(finished);
+    killer.join();
+    CloseHandle(finished);
+    EXPECT_TRUE(waited) << "the call did not wait for the holder";
+    EXPECT_LT(took, 5000u);
+    EXPECT_TRUE(worked);
+    EXPECT_TRUE(kx.AgentIsConnected());
+    EXPECT_EQ("", RegionSnapshot(kCenter).Violation());
+  }
+}
+
+struct StuckPeer {
+  const char* what;
+  const wchar_t* mode;
+  // Requests still queued for the peer after its death: one that it never
+  // took, or none when it took the request and hung in its listener.
+  size_t requestsLeft;
+};
+
+TEST_F(KilledTest, AGameWaitingForAKilledPeerGetsItsFailureAndGoesOn) {
+  const Ordinals& kx = Kx();
+  const StuckPeer peers[] = {
+      {"never pumps", L"--no-pump", 1},
+      {"hangs in its listener", L"--stall-in-listener", 0},
+  };
+  for (const StuckPeer& peer : peers) {
+    SCOPED_TRACE(peer.what);
+    ASSERT_EQ(0, kx.AgentConnectByString("asking"));
+    auto im = StartListener(kCenter, kIm, peer.mode);
+    ASSERT_TRUE(im);
+    const RegionOffset imNode = RegionSnapshot(kCenter).AgentNode(kIm);
+
+    std::atomic<ULONGLONG> killedAt{0};
+    std::thread killer([&] {
+      if (peer.requestsLeft == 0) {
+        im->ReadLineStartingWith("stalled");
+      } else {
+        PumpUntil(
+            [&] { return RegionSnapshot(kCenter).Queue(kIm, kRecordDirectQueue).size() == 1; });
+      }
+      killedAt = GetTickCount64();
+      im->Kill();
+    });
+    ExportPacket request(64);
+    kx.PacketWriteInt32(request.get(), 6464);
+    ExportPacket reply(99);
+    const bool replied = kx.AgentSendToIm(request.get(), reply.get());
+    const ULONGLONG returnedAt = GetTickCount64();
+    killer.join();
+    EXPECT_FALSE(replied);
+    EXPECT_EQ(99, reply.Command());
+    ASSERT_NE(0u, killedAt.load());
+    EXPECT_LT(returnedAt - killedAt, 10000u) << "the request outlived its peer";
+
+    // The game stays usable, and the dead peer's registration waits for the
+    // next holder of the name.
+    EXPECT_TRUE(kx.AgentIsConnected());
+    EXPECT_FALSE(kx.AgentIsImAlive());
+    {
+      RegionSnapshot left(kCenter);
+      EXPECT_EQ(imNode, left.AgentNode(kIm));
+      EXPECT_EQ(peer.requestsLeft, left.Queue(kIm, kRecordDirectQueue).size());
+      EXPECT_EQ("", left.Violation());
+    }
+    auto next = StartListener(kCenter, kIm);
+    ASSERT_TRUE(next);
+    {
+      RegionSnapshot taken(kCenter);
+      EXPECT_EQ(imNode, taken.AgentNode(kIm));
+      EXPECT_TRUE(taken.Queue(kIm, kRecordDirectQueue).empty());
+      EXPECT_TRUE(taken.Queue(kIm, kRecordPostQueue).empty());
+    }
+    EXPECT_TRUE(kx.AgentSendToIm(request.get(), reply.get()));
+    EXPECT_EQ(64, reply.Command());
+    PostMessageW(ToWindowHandle(RegionSnapshot(kCenter).AgentWindow(kIm)), kPeerQuitMessage, 0, 0);
+    EXPECT_EQ("bye", next->ReadLineStartingWith("bye"));
+    kx.AgentDisconnect();
+  }
+}
+
+// A requester that dies between queueing its request and sending the window
+// message that announces it leaves the node in the addressee's direct queue:
+// nothing in the node tells a dead requester from one that is about to send,
+// so only the addressee's unregistration (or the takeover of its name)
+// releases it.
+TEST_F(KilledTest, ARequestWhoseSenderDiedBeforeAnnouncingItStaysUntilTheReceiverLeaves) {
+  const std::wstring region = OwnRegionName();
+  auto observer = AgentChannel::Open(region.c_str(), "observer", nullptr);
+  ASSERT_TRUE(observer->IsOpen());
+  KeepingListener listener;
+  auto receiver = AgentChannel::Open(region.c_str(), "receiver", &listener);
+  ASSERT_TRUE(receiver->IsOpen());
+
+  constexpr int32_t kRequestBytes = 100;
+  auto sender =
+      StartPeer(L"queue-request " + region + L" sender receiver " + std::to_wstring(kRequestBytes));
+  const std::string queued = sender->ReadLine();
+  const auto node = static_cast<RegionOffset>(std::stol("0" + Field(queued, "node")));
+  ASSERT_NE(0, node) << queued;
+  sender->Kill();
+
+  RegionSnapshot orphaned(region);
+  ASSERT_EQ(std::vector<RegionOffset>{node}, orphaned.Queue("receiver", kRecordDirectQueue));
+  EXPECT_EQ(receiver->SelfNode(), orphaned.Check(node));
+  // The payload is the request's bytes and 24 bytes of node words, in a
+  // block with an 8-byte header, rounded up to 8.
+  const int64_t nodeBytes = orphaned.BlockSize(node);
+  EXPECT_EQ((kRequestBytes + 24 + 8 + 7) & ~7, nodeBytes);
+  std::cout << "an orphaned request of " << kRequestBytes << " bytes holds " << nodeBytes
+            << " region bytes\n";
+  EXPECT_EQ("", orphaned.Violation());
+
+  // The receiver answers later requests as before; the orphan stays.
+  auto asker = StartPeer(L"send " + region + L" asker receiver 5", PumpWaiting);
+  EXPECT_EQ("sent result=0 command=8 bytes=", asker->ReadLine());
+  EXPECT_EQ(0, asker->WaitForExit());
+  ASSERT_EQ(1u, listener.messages.size());
+  EXPECT_EQ(5, listener.messages[0].command);
+  EXPECT_EQ(std::vector<RegionOffset>{node},
+            RegionSnapshot(region).Queue("receiver", kRecordDirectQueue));
+
+  receiver.reset();
+  RegionSnapshot released(region);
+  EXPECT_EQ(0, released.AgentNode("receiver"));
+  EXPECT_FALSE(released.InUse(node));
+  EXPECT_EQ("", released.Violation());
+}
+
+}  // namespace
+}  // namespace kx::test

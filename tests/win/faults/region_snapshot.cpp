@@ -1,0 +1,120 @@
+#include "region_snapshot.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "region/agent_registry.h"
+#include "region/check_region.h"
+#include "region/region_walk.h"
+#include "region_fixture.h"
+
+namespace kx::test {
+
+namespace {
+
+constexpr DWORD kMutexWaitMilliseconds = 10000;
+
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() {
+    if (handle_ != nullptr) {
+      CloseHandle(handle_);
+    }
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+}  // namespace
+
+RegionSnapshot::RegionSnapshot(const std::wstring& regionName) {
+  Handle mutex(
+      OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, (regionName + L"::mtx").c_str()));
+  Handle mapping(OpenFileMappingW(FILE_MAP_READ, FALSE, (regionName + L"::shm").c_str()));
+  if (mutex.get() == nullptr || mapping.get() == nullptr) {
+    return;
+  }
+  const void* view = MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0);
+  if (view == nullptr) {
+    return;
+  }
+  const DWORD waited = WaitForSingleObject(mutex.get(), kMutexWaitMilliseconds);
+  if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+    bytes_.resize(static_cast<size_t>(kRegionSize));
+    std::memcpy(bytes_.data(), view, bytes_.size());
+    ReleaseMutex(mutex.get());
+  }
+  UnmapViewOfFile(view);
+}
+
+RegionView RegionSnapshot::View() const {
+  return RegionView(bytes_.data(), bytes_.size());
+}
+
+std::string RegionSnapshot::Violation() const {
+  if (!Taken()) {
+    return "no region";
+  }
+  const RegionCheckResult result = CheckRegion(View());
+  return result.ok ? "" : result.violation;
+}
+
+RegionOffset RegionSnapshot::AgentNode(const std::string& name) const {
+  return Taken() ? FindAgentNode(View(), name.c_str()) : 0;
+}
+
+RegionOffset RegionSnapshot::AgentRecord(const std::string& name) const {
+  return Taken() ? ResolveAgentRecord(View(), AgentNode(name)) : 0;
+}
+
+uint64_t RegionSnapshot::AgentWindow(const std::string& name) const {
+  const RegionOffset record = AgentRecord(name);
+  return record == 0 ? 0 : View().U64(int64_t{record} + kRecordWindow);
+}
+
+std::vector<RegionOffset> RegionSnapshot::Queue(const std::string& name, int32_t queueField) const {
+  std::vector<RegionOffset> nodes;
+  const RegionOffset record = AgentRecord(name);
+  if (record == 0) {
+    return nodes;
+  }
+  WalkQueue(View(), record + queueField, [&](const QueueNodeInfo& node) {
+    nodes.push_back(static_cast<RegionOffset>(node.offset));
+    return true;
+  });
+  return nodes;
+}
+
+int32_t RegionSnapshot::Check(RegionOffset node) const {
+  return View().I32(int64_t{node} + kQueueCheck);
+}
+
+int64_t RegionSnapshot::BlockSize(RegionOffset payload) const {
+  return View().I32(int64_t{payload} - kBlockPayload + kBlockSizeTag) & kSizeMask;
+}
+
+bool RegionSnapshot::InUse(RegionOffset payload) const {
+  return (View().I32(int64_t{payload} - kBlockPayload + kBlockSizeTag) & kInUseBit) != 0;
+}
+
+std::vector<uint8_t> RegionSnapshot::Canonical() const {
+  return CanonicalImage(bytes_);
+}
+
+std::wstring OwnRegionName() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string("kxft.") + info->test_suite_name() + "." + info->name();
+  name.resize(std::min<size_t>(name.size(), 63));
+  return std::wstring(name.begin(), name.end());
+}
+
+}  // namespace kx::test
