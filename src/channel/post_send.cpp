@@ -11,6 +11,7 @@ namespace kx {
 namespace {
 
 struct Addressee {
+  RegionOffset node = 0;
   RegionOffset record = 0;
   HWND window = nullptr;
 };
@@ -18,6 +19,7 @@ struct Addressee {
 // The addressee's record and window, when the node resolves and the record
 // has a window. Runs under the lock.
 bool FindAddressee(AgentChannel& channel, RegionOffset node, Addressee& addressee) {
+  addressee.node = node;
   addressee.record = ResolveAgentRecord(channel.Region(), node);
   if (addressee.record == 0) {
     return false;
@@ -29,6 +31,28 @@ bool FindAddressee(AgentChannel& channel, RegionOffset node, Addressee& addresse
 
 LPARAM SenderWord(const AgentChannel& channel) {
   return static_cast<LPARAM>(channel.SelfNode());
+}
+
+// A request whose window is gone reaches nobody: the window's thread ended
+// before it took the node, or took it and ended. While the record still
+// names that same dead window the name has not been taken over, so a node
+// at this offset with the addressee's check in its direct queue can only be
+// a request to the dead window, which nobody will ever take; it is released
+// now instead of waiting for the next registration of the name. Runs under
+// the lock.
+void ReleaseRequestToDeadWindow(AgentChannel& channel, const Addressee& target,
+                                RegionOffset request) {
+  RegionView& region = channel.Region();
+  const uint64_t window = FromWindowHandle(target.window);
+  if (channel.Windows().IsWindow(window) ||
+      ResolveAgentRecord(region, target.node) != target.record ||
+      RecordWindow(region, target.record) != window) {
+    return;
+  }
+  if (CheckMessageOffset(region, request, target.node) &&
+      QueueHoldsNode(region, DirectQueueOf(target.record), request)) {
+    DequeueMessage(region, request, nullptr);
+  }
 }
 
 }  // namespace
@@ -83,6 +107,9 @@ SendResult Send(AgentChannel& channel, RegionOffset addressee, const Packet& req
   if (CheckMessageOffset(channel.Region(), replyNode, channel.SelfNode()) &&
       DequeueMessage(channel.Region(), replyNode, &reply) != 0) {
     return SendReplied;
+  }
+  if (result == 0) {
+    ReleaseRequestToDeadWindow(channel, target, node);
   }
   return SendNoReply;
 }
