@@ -147,7 +147,7 @@ int QueueRequest(const std::wstring& region, const std::wstring& agent, const st
     const RegionOffset addressee = FindAgentNode(channel->Region(), Narrow(target).c_str());
     const RegionOffset record = ResolveAgentRecord(channel->Region(), addressee);
     if (record != 0) {
-      node = EnqueueMessage(channel->Region(), record + kRecordDirectQueue, addressee, request);
+      node = EnqueueMessage(channel->Region(), DirectQueueOf(record), addressee, request);
     }
   }
   PrintLine("queued node=" + std::to_string(node));

@@ -31,7 +31,7 @@ constexpr uint32_t kSeed = 20261223;
 
 struct QueuedNode {
   RegionOffset node = 0;
-  int32_t queueField = 0;
+  QueueKind queue = QueueKind::kPost;
   int32_t check = 0;
 };
 
@@ -54,10 +54,9 @@ class Bystander {
     Packet wake;
     wake.command = 0;
     wake.WriteWide(u"");
-    nodes_ = {
-        {EnqueueMessage(region, record + kRecordPostQueue, 0, post), kRecordPostQueue, 0},
-        {EnqueueMessage(region, record + kRecordDirectQueue, self, post), kRecordDirectQueue, self},
-        {EnqueueMessage(region, record + kRecordDirectQueue, 0, wake), kRecordDirectQueue, 0}};
+    nodes_ = {{EnqueueMessage(region, PostQueueOf(record), 0, post), QueueKind::kPost, 0},
+              {EnqueueMessage(region, DirectQueueOf(record), self, post), QueueKind::kDirect, self},
+              {EnqueueMessage(region, DirectQueueOf(record), 0, wake), QueueKind::kDirect, 0}};
     record_ = record;
     return record != 0 && nodes_[0].node != 0 && nodes_[1].node != 0 && nodes_[2].node != 0;
   }
@@ -96,8 +95,8 @@ std::vector<int64_t> AimedWords(RegionSnapshot& region, Bystander& bystander,
     bases.push_back(queued.node);
   }
   for (RegionOffset record : {region.AgentRecord(game), bystander.Record()}) {
-    bases.push_back(int64_t{record} + kRecordPostQueue);
-    bases.push_back(int64_t{record} + kRecordDirectQueue);
+    bases.push_back(PostQueueOf(record));
+    bases.push_back(DirectQueueOf(record));
   }
   std::vector<int64_t> words;
   for (int64_t base : bases) {
@@ -182,14 +181,14 @@ TEST(HostileFlood, AGameThatKeepsPumpingTakesNothingBogusAndStillGetsARealPost) 
 
   RegionSnapshot after(kCenter);
   EXPECT_EQ("", after.Violation());
-  EXPECT_TRUE(after.Queue(gameName, kRecordPostQueue).empty());
-  EXPECT_TRUE(after.Queue(gameName, kRecordDirectQueue).empty());
+  EXPECT_TRUE(after.Queue(gameName, QueueKind::kPost).empty());
+  EXPECT_TRUE(after.Queue(gameName, QueueKind::kDirect).empty());
   for (const QueuedNode& queued : bystander.Nodes()) {
     SCOPED_TRACE(queued.node);
-    const std::vector<RegionOffset> queue = after.Queue("kxft_bystander", queued.queueField);
+    const std::vector<RegionOffset> queue = after.Queue("kxft_bystander", queued.queue);
     EXPECT_TRUE(std::find(queue.begin(), queue.end(), queued.node) != queue.end())
         << "another agent's node was taken";
-    EXPECT_EQ(queued.check, after.Check(queued.node));
+    EXPECT_TRUE(after.Addressed(queued.node, queued.check));
   }
 
   Packet real;

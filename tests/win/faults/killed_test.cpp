@@ -76,16 +76,15 @@ TEST_F(KilledTest, AWaiterGoesOnWhenTheMutexHolderIsKilled) {
 struct StuckPeer {
   const char* what;
   const wchar_t* mode;
-  // Requests still queued for the peer after its death: one that it never
-  // took, or none when it took the request and hung in its listener.
-  size_t requestsLeft;
+  // Whether the peer takes the request out of its queue before it hangs.
+  bool takesTheRequest;
 };
 
 TEST_F(KilledTest, AGameWaitingForAKilledPeerGetsItsFailureAndGoesOn) {
   const Ordinals& kx = Kx();
   const StuckPeer peers[] = {
-      {"never pumps", L"--no-pump", 1},
-      {"hangs in its listener", L"--stall-in-listener", 0},
+      {"never pumps", L"--no-pump", false},
+      {"hangs in its listener", L"--stall-in-listener", true},
   };
   for (const StuckPeer& peer : peers) {
     SCOPED_TRACE(peer.what);
@@ -96,11 +95,11 @@ TEST_F(KilledTest, AGameWaitingForAKilledPeerGetsItsFailureAndGoesOn) {
 
     std::atomic<ULONGLONG> killedAt{0};
     std::thread killer([&] {
-      if (peer.requestsLeft == 0) {
+      if (peer.takesTheRequest) {
         im->ReadLineStartingWith("stalled");
       } else {
         PumpUntil(
-            [&] { return RegionSnapshot(kCenter).Queue(kIm, kRecordDirectQueue).size() == 1; });
+            [&] { return RegionSnapshot(kCenter).Queue(kIm, QueueKind::kDirect).size() == 1; });
       }
       killedAt = GetTickCount64();
       im->Kill();
@@ -115,15 +114,18 @@ TEST_F(KilledTest, AGameWaitingForAKilledPeerGetsItsFailureAndGoesOn) {
     EXPECT_EQ(99, reply.Command());
     ASSERT_NE(0u, killedAt.load());
     EXPECT_LT(returnedAt - killedAt, 10000u) << "the request outlived its peer";
+    std::cout << "peer that " << peer.what << ": the request returned " << returnedAt - killedAt
+              << " ms after the peer was killed\n";
 
     // The game stays usable, and the dead peer's registration waits for the
-    // next holder of the name.
+    // next holder of the name; a request the peer never took was released
+    // by the game.
     EXPECT_TRUE(kx.AgentIsConnected());
     EXPECT_FALSE(kx.AgentIsImAlive());
     {
       RegionSnapshot left(kCenter);
       EXPECT_EQ(imNode, left.AgentNode(kIm));
-      EXPECT_EQ(peer.requestsLeft, left.Queue(kIm, kRecordDirectQueue).size());
+      EXPECT_TRUE(left.Queue(kIm, QueueKind::kDirect).empty());
       EXPECT_EQ("", left.Violation());
     }
     auto next = StartListener(kCenter, kIm);
@@ -131,8 +133,8 @@ TEST_F(KilledTest, AGameWaitingForAKilledPeerGetsItsFailureAndGoesOn) {
     {
       RegionSnapshot taken(kCenter);
       EXPECT_EQ(imNode, taken.AgentNode(kIm));
-      EXPECT_TRUE(taken.Queue(kIm, kRecordDirectQueue).empty());
-      EXPECT_TRUE(taken.Queue(kIm, kRecordPostQueue).empty());
+      EXPECT_TRUE(taken.Queue(kIm, QueueKind::kDirect).empty());
+      EXPECT_TRUE(taken.Queue(kIm, QueueKind::kPost).empty());
     }
     EXPECT_TRUE(kx.AgentSendToIm(request.get(), reply.get()));
     EXPECT_EQ(64, reply.Command());
@@ -140,6 +142,34 @@ TEST_F(KilledTest, AGameWaitingForAKilledPeerGetsItsFailureAndGoesOn) {
     EXPECT_EQ("bye", next->ReadLineStartingWith("bye"));
     kx.AgentDisconnect();
   }
+}
+
+TEST_F(KilledTest, RequestsToAPeerThatDiedLeaveNothingInTheRegion) {
+  const Ordinals& kx = Kx();
+  ASSERT_EQ(0, kx.AgentConnectByString("asking"));
+  auto im = StartListener(kCenter, kIm);
+  ASSERT_TRUE(im);
+  im->Kill();
+  const std::vector<uint8_t> before = RegionSnapshot(kCenter).Canonical();
+  ExportPacket request(65);
+  kx.PacketWriteInt32(request.get(), 6565);
+  ExportPacket reply(99);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(kx.AgentSendToIm(request.get(), reply.get()));
+    EXPECT_FALSE(kx.AgentPostToIm(request.get()));
+  }
+  RegionSnapshot after(kCenter);
+  EXPECT_TRUE(after.Queue(kIm, QueueKind::kDirect).empty());
+  EXPECT_TRUE(after.Queue(kIm, QueueKind::kPost).empty());
+  EXPECT_TRUE(after.Canonical() == before) << "requests to the dead peer stayed in the region";
+  EXPECT_EQ(99, reply.Command());
+  // The next holder of the name is reached as before.
+  auto next = StartListener(kCenter, kIm);
+  ASSERT_TRUE(next);
+  EXPECT_TRUE(kx.AgentSendToIm(request.get(), reply.get()));
+  EXPECT_EQ(65, reply.Command());
+  PostMessageW(ToWindowHandle(RegionSnapshot(kCenter).AgentWindow(kIm)), kPeerQuitMessage, 0, 0);
+  EXPECT_EQ("bye", next->ReadLineStartingWith("bye"));
 }
 
 // A requester that dies between queueing its request and sending the window
@@ -164,8 +194,8 @@ TEST_F(KilledTest, ARequestWhoseSenderDiedBeforeAnnouncingItStaysUntilTheReceive
   sender->Kill();
 
   RegionSnapshot orphaned(region);
-  ASSERT_EQ(std::vector<RegionOffset>{node}, orphaned.Queue("receiver", kRecordDirectQueue));
-  EXPECT_EQ(receiver->SelfNode(), orphaned.Check(node));
+  ASSERT_EQ(std::vector<RegionOffset>{node}, orphaned.Queue("receiver", QueueKind::kDirect));
+  EXPECT_TRUE(orphaned.Addressed(node, receiver->SelfNode()));
   // The payload is the request's bytes and 24 bytes of node words, in a
   // block with an 8-byte header, rounded up to 8.
   const int64_t nodeBytes = orphaned.BlockSize(node);
@@ -173,6 +203,13 @@ TEST_F(KilledTest, ARequestWhoseSenderDiedBeforeAnnouncingItStaysUntilTheReceive
   std::cout << "an orphaned request of " << kRequestBytes << " bytes holds " << nodeBytes
             << " region bytes\n";
   EXPECT_EQ("", orphaned.Violation());
+  // So does the killed sender's registration: name, node and record.
+  const RegionOffset senderNode = orphaned.AgentNode("sender");
+  ASSERT_NE(0, senderNode);
+  std::cout << "the killed sender's registration holds "
+            << orphaned.BlockSize(senderNode) + orphaned.BlockSize(orphaned.AgentRecord("sender")) +
+                   orphaned.BlockSize(orphaned.NameBlock(senderNode))
+            << " region bytes\n";
 
   // The receiver answers later requests as before; the orphan stays.
   auto asker = StartPeer(L"send " + region + L" asker receiver 5", PumpWaiting);
@@ -181,7 +218,7 @@ TEST_F(KilledTest, ARequestWhoseSenderDiedBeforeAnnouncingItStaysUntilTheReceive
   ASSERT_EQ(1u, listener.messages.size());
   EXPECT_EQ(5, listener.messages[0].command);
   EXPECT_EQ(std::vector<RegionOffset>{node},
-            RegionSnapshot(region).Queue("receiver", kRecordDirectQueue));
+            RegionSnapshot(region).Queue("receiver", QueueKind::kDirect));
 
   receiver.reset();
   RegionSnapshot released(region);

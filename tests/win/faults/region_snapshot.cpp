@@ -9,6 +9,7 @@
 
 #include "region/agent_registry.h"
 #include "region/check_region.h"
+#include "region/message_queue.h"
 #include "region/region_walk.h"
 #include "region_fixture.h"
 
@@ -78,32 +79,49 @@ RegionOffset RegionSnapshot::AgentRecord(const std::string& name) const {
 
 uint64_t RegionSnapshot::AgentWindow(const std::string& name) const {
   const RegionOffset record = AgentRecord(name);
-  return record == 0 ? 0 : View().U64(int64_t{record} + kRecordWindow);
+  return record == 0 ? 0 : RecordWindow(View(), record);
 }
 
-std::vector<RegionOffset> RegionSnapshot::Queue(const std::string& name, int32_t queueField) const {
+RegionOffset RegionSnapshot::NameBlock(RegionOffset node) const {
+  return AgentNameBlock(View(), node);
+}
+
+std::vector<RegionOffset> RegionSnapshot::Queue(const std::string& name, QueueKind kind) const {
   std::vector<RegionOffset> nodes;
   const RegionOffset record = AgentRecord(name);
   if (record == 0) {
     return nodes;
   }
-  WalkQueue(View(), record + queueField, [&](const QueueNodeInfo& node) {
+  const RegionOffset head = kind == QueueKind::kPost ? PostQueueOf(record) : DirectQueueOf(record);
+  WalkQueue(View(), head, [&](const QueueNodeInfo& node) {
     nodes.push_back(static_cast<RegionOffset>(node.offset));
     return true;
   });
   return nodes;
 }
 
-int32_t RegionSnapshot::Check(RegionOffset node) const {
-  return View().I32(int64_t{node} + kQueueCheck);
+bool RegionSnapshot::Addressed(RegionOffset node, int32_t check) const {
+  return CheckMessageOffset(View(), node, check);
+}
+
+BlockInfo RegionSnapshot::BlockHolding(RegionOffset payload) const {
+  BlockInfo found;
+  WalkBlocks(View(), [&](const BlockInfo& block) {
+    if (block.offset < payload && payload < block.offset + block.size) {
+      found = block;
+      return false;
+    }
+    return true;
+  });
+  return found;
 }
 
 int64_t RegionSnapshot::BlockSize(RegionOffset payload) const {
-  return View().I32(int64_t{payload} - kBlockPayload + kBlockSizeTag) & kSizeMask;
+  return BlockHolding(payload).size;
 }
 
 bool RegionSnapshot::InUse(RegionOffset payload) const {
-  return (View().I32(int64_t{payload} - kBlockPayload + kBlockSizeTag) & kInUseBit) != 0;
+  return BlockHolding(payload).inUse;
 }
 
 std::vector<uint8_t> RegionSnapshot::Canonical() const {

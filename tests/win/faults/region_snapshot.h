@@ -9,8 +9,11 @@
 
 #include "region/layout.h"
 #include "region/region_view.h"
+#include "region/region_walk.h"
 
 namespace kx::test {
+
+enum class QueueKind { kPost, kDirect };
 
 class RegionSnapshot {
  public:
@@ -27,11 +30,12 @@ class RegionSnapshot {
   RegionOffset AgentNode(const std::string& name) const;
   RegionOffset AgentRecord(const std::string& name) const;
   uint64_t AgentWindow(const std::string& name) const;
-  // The nodes of one queue of an agent (kRecordPostQueue or
-  // kRecordDirectQueue), oldest first.
-  std::vector<RegionOffset> Queue(const std::string& name, int32_t queueField) const;
-  // The check word of a queued node.
-  int32_t Check(RegionOffset node) const;
+  // The block that holds the name of a registry node.
+  RegionOffset NameBlock(RegionOffset node) const;
+  // The nodes of one queue of an agent, oldest first.
+  std::vector<RegionOffset> Queue(const std::string& name, QueueKind kind) const;
+  // Whether `node` passes the receiver's test for the check value `check`.
+  bool Addressed(RegionOffset node, int32_t check) const;
   // Whether the block whose payload starts at `payload` is in use.
   bool InUse(RegionOffset payload) const;
   // The size of the block whose payload starts at `payload`, its header
@@ -44,6 +48,7 @@ class RegionSnapshot {
 
  private:
   RegionView View() const;
+  BlockInfo BlockHolding(RegionOffset payload) const;
 
   mutable std::vector<uint8_t> bytes_;
 };
