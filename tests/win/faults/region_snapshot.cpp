@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "channel/object_names.h"
+#include "channel/scoped_handle.h"
 #include "region/agent_registry.h"
 #include "region/check_region.h"
 #include "region/message_queue.h"
@@ -19,40 +21,26 @@ namespace {
 
 constexpr DWORD kMutexWaitMilliseconds = 10000;
 
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  ~Handle() {
-    if (handle_ != nullptr) {
-      CloseHandle(handle_);
-    }
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
 }  // namespace
 
 RegionSnapshot::RegionSnapshot(const std::wstring& regionName) {
-  Handle mutex(
-      OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, (regionName + L"::mtx").c_str()));
-  Handle mapping(OpenFileMappingW(FILE_MAP_READ, FALSE, (regionName + L"::shm").c_str()));
-  if (mutex.get() == nullptr || mapping.get() == nullptr) {
+  const wchar_t* name = regionName.c_str();
+  ScopedHandle mutex(OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE,
+                                FormatObjectName(name, kMutexSuffix).c_str()));
+  ScopedHandle mapping(
+      OpenFileMappingW(FILE_MAP_READ, FALSE, FormatObjectName(name, kMappingSuffix).c_str()));
+  if (!mutex || !mapping) {
     return;
   }
-  const void* view = MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0);
+  const void* view = MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0);
   if (view == nullptr) {
     return;
   }
-  const DWORD waited = WaitForSingleObject(mutex.get(), kMutexWaitMilliseconds);
+  const DWORD waited = WaitForSingleObject(mutex.Get(), kMutexWaitMilliseconds);
   if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
     bytes_.resize(static_cast<size_t>(kRegionSize));
     std::memcpy(bytes_.data(), view, bytes_.size());
-    ReleaseMutex(mutex.get());
+    ReleaseMutex(mutex.Get());
   }
   UnmapViewOfFile(view);
 }
