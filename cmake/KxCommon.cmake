@@ -8,7 +8,7 @@ set(KX_WIN32_SYSTEM_LIBRARIES kernel32 user32 advapi32 shell32 shlwapi ole32)
 # Windows the header settings every Win32 translation unit of the project
 # expects and the system libraries.
 function(kx_target_defaults target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wconversion -Wpedantic -Werror)
   if(WIN32)
     target_compile_definitions(${target} PRIVATE
       UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)

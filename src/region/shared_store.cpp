@@ -80,8 +80,10 @@ std::optional<StoredValue> StoreLookup(const RegionView& region, const char* key
   if (decoded.tag == 1) {
     const auto* text = reinterpret_cast<const char*>(decoded.text);
     const void* nul = std::memchr(text, 0, static_cast<size_t>(decoded.textLength));
-    out.narrow.assign(text, nul == nullptr ? static_cast<size_t>(decoded.textLength)
-                                           : static_cast<const char*>(nul) - text);
+    // A 0 that memchr found lies inside the text: its distance is not negative.
+    out.narrow.assign(text, nul == nullptr
+                                ? static_cast<size_t>(decoded.textLength)
+                                : static_cast<size_t>(static_cast<const char*>(nul) - text));
   } else if (decoded.tag == 4) {
     out.wide = CopyWideUnits(decoded.text, decoded.textLength);
   }

@@ -187,6 +187,6 @@ INSTANTIATE_TEST_SUITE_P(
                     RegistryValueCase{"ExpandString", REG_EXPAND_SZ, true, kNul, 0, 0, false},
                     RegistryValueCase{"EmptyString", REG_SZ, false, kNul, 0, 0, false},
                     RegistryValueCase{"NoBytes", REG_SZ, false, L"", 0, 0, false}),
-    [](const testing::TestParamInfo<RegistryValueCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<RegistryValueCase>& tested) { return tested.param.name; });
 
 }  // namespace

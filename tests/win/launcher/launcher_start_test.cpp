@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"ParametersOnlyGoOnUnchanged", "-x \"a b\" 1", nullptr, L"-x \"a b\" 1"},
         StartCase{"ParametersAreUtf8", "\xC3\xA9\xE4\xB8\xAD", nullptr, L"\x00E9\x4E2D"},
         StartCase{"TextIsEncodedBytewise", nullptr, "\xFB\xFF\xBF", L"-c #$#$"}),
-    [](const testing::TestParamInfo<StartCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<StartCase>& tested) { return tested.param.name; });
 
 TEST_F(LauncherStartTest, NoLauncherFoundStartsNothing) {
   EXPECT_FALSE(Kx().LauncherStart("F", "abc"));
