@@ -9,12 +9,13 @@
 //          "message command=<c> reply=<0|1> bytes=<hex>" per message
 //          ("stalled" after it when stalling); window message 1100 ends it
 //          with "bye" after closing the channel
-//   fault_peer queue-request <region> <agent> <target> <bytes>
-//       -> "queued node=<n>", then waits without announcing the request
+//   fault_peer queue <region> <agent> <target> request|post <bytes>
+//       -> "queued node=<n>", then waits without announcing the message (a
+//          post with the lock held, as a poster does, a request without)
 //   fault_peer send <region> <agent> <target> <command>
 //       -> "sent result=<r> command=<c> bytes=<hex>"
 //   fault_peer post-flood <region> <agent> <target> <sender> <count>
-//       -> "posted count=<n> refused=<r>"
+//       -> "posted count=<n> refused=<r> node=<own node>"
 // A waiting mode ends on its own after kIdleMilliseconds; the tests kill it
 // long before.
 #include <windows.h>
@@ -130,25 +131,28 @@ int Listen(const std::wstring& region, const std::wstring& agent, const std::wst
   return 0;
 }
 
-// Queues a request exactly as a sender does before it announces it, and
-// then stops, as a sender killed at that moment would.
-int QueueRequest(const std::wstring& region, const std::wstring& agent, const std::wstring& target,
-                 int32_t bytes) {
+// Queues a message exactly as a sender does before it announces it, and
+// then stops, as a sender killed at that moment would: a poster still holds
+// the lock then, a requester has given it away.
+int QueueUnannounced(const std::wstring& region, const std::wstring& agent,
+                     const std::wstring& target, bool post, int32_t bytes) {
   auto channel = OpenQuiet(region, agent);
   if (!channel->IsOpen()) {
     return 1;
   }
-  Packet request;
-  request.command = 31;
-  request.bytes.assign(static_cast<size_t>(bytes), 'r');
+  Packet message;
+  message.command = 31;
+  message.bytes.assign(static_cast<size_t>(bytes), 'q');
+  LockGuard guard(channel->Lock());
+  const RegionOffset addressee = FindAgentNode(channel->Region(), Narrow(target).c_str());
+  const RegionOffset record = ResolveAgentRecord(channel->Region(), addressee);
   RegionOffset node = 0;
-  {
-    LockGuard guard(channel->Lock());
-    const RegionOffset addressee = FindAgentNode(channel->Region(), Narrow(target).c_str());
-    const RegionOffset record = ResolveAgentRecord(channel->Region(), addressee);
-    if (record != 0) {
-      node = EnqueueMessage(channel->Region(), DirectQueueOf(record), addressee, request);
-    }
+  if (record != 0) {
+    node = post ? EnqueueMessage(channel->Region(), PostQueueOf(record), 0, message)
+                : EnqueueMessage(channel->Region(), DirectQueueOf(record), addressee, message);
+  }
+  if (!post) {
+    guard.Unlock();
   }
   PrintLine("queued node=" + std::to_string(node));
   Sleep(kIdleMilliseconds);
@@ -201,12 +205,13 @@ int PostFlood(const std::wstring& region, const std::wstring& agent, const std::
     }
     Sleep(1);
   }
-  PrintLine("posted count=" + std::to_string(posted) + " refused=" + std::to_string(refused));
+  PrintLine("posted count=" + std::to_string(posted) + " refused=" + std::to_string(refused) +
+            " node=" + std::to_string(channel->SelfNode()));
   return 0;
 }
 
 int Usage() {
-  PrintLine("usage: fault_peer hold-mutex|listen|queue-request|send|post-flood ...");
+  PrintLine("usage: fault_peer hold-mutex|listen|queue|send|post-flood ...");
   return 2;
 }
 
@@ -218,8 +223,8 @@ int Run(const std::vector<std::wstring>& a) {
   if (mode == L"listen" && (a.size() == 4 || a.size() == 5)) {
     return Listen(a[2], a[3], a.size() == 5 ? a[4] : L"");
   }
-  if (mode == L"queue-request" && a.size() == 6) {
-    return QueueRequest(a[2], a[3], a[4], Number(a[5]));
+  if (mode == L"queue" && a.size() == 7 && (a[5] == L"post" || a[5] == L"request")) {
+    return QueueUnannounced(a[2], a[3], a[4], a[5] == L"post", Number(a[6]));
   }
   if (mode == L"send" && a.size() == 6) {
     return SendOne(a[2], a[3], a[4], Number(a[5]));

@@ -27,8 +27,9 @@ std::unique_ptr<ChildProcess> StartListener(const std::wstring& region, const st
   return peer;
 }
 
-void KeepingListener::OnMessage(const Packet& packet, int64_t, Packet* reply) {
+void KeepingListener::OnMessage(const Packet& packet, int64_t sender, Packet* reply) {
   messages.push_back(packet);
+  senders.push_back(sender);
   if (reply != nullptr) {
     reply->command = kReplyCommand;
   }

@@ -45,6 +45,7 @@ class KeepingListener : public CShareAgentListener {
   static constexpr int32_t kReplyCommand = 8;
   void OnMessage(const Packet& packet, int64_t sender, Packet* reply) override;
   std::vector<Packet> messages;
+  std::vector<int64_t> senders;
 };
 
 // Dispatches this thread's messages until `done` holds or `milliseconds`

@@ -187,7 +187,7 @@ TEST_F(KilledTest, ARequestWhoseSenderDiedBeforeAnnouncingItStaysUntilTheReceive
 
   constexpr int32_t kRequestBytes = 100;
   auto sender =
-      StartPeer(L"queue-request " + region + L" sender receiver " + std::to_wstring(kRequestBytes));
+      StartPeer(L"queue " + region + L" sender receiver request " + std::to_wstring(kRequestBytes));
   const std::string queued = sender->ReadLine();
   const auto node = static_cast<RegionOffset>(std::stol("0" + Field(queued, "node")));
   ASSERT_NE(0, node) << queued;
@@ -225,6 +225,44 @@ TEST_F(KilledTest, ARequestWhoseSenderDiedBeforeAnnouncingItStaysUntilTheReceive
   EXPECT_EQ(0, released.AgentNode("receiver"));
   EXPECT_FALSE(released.InUse(node));
   EXPECT_EQ("", released.Violation());
+}
+
+// A poster holds the lock from queueing its post to announcing it; killed in
+// between, it leaves a post that nobody announced. Every notification takes
+// the oldest post, so from then on each post reaches the receiver one
+// notification late, handed over with the node of the next poster.
+TEST_F(KilledTest, APostWhoseSenderDiedBeforeAnnouncingItPutsTheReceiverOneBehind) {
+  const std::wstring region = OwnRegionName();
+  KeepingListener listener;
+  auto receiver = AgentChannel::Open(region.c_str(), "receiver", &listener);
+  ASSERT_TRUE(receiver->IsOpen());
+  auto sender = StartPeer(L"queue " + region + L" sender receiver post 8");
+  const std::string queued = sender->ReadLine();
+  const auto node = static_cast<RegionOffset>(std::stol("0" + Field(queued, "node")));
+  ASSERT_NE(0, node) << queued;
+  // Killed holding the lock: the next one to wait for it gets it abandoned.
+  sender->Kill();
+  ASSERT_EQ(std::vector<RegionOffset>{node},
+            RegionSnapshot(region).Queue("receiver", QueueKind::kPost));
+
+  std::vector<int64_t> posters;
+  for (int command : {7, 8}) {
+    auto poster = StartPeer(L"post-flood " + region + L" poster" + std::to_wstring(command) +
+                            L" receiver " + std::to_wstring(command) + L" 1");
+    const std::string line = poster->ReadLineStartingWith("posted");
+    ASSERT_EQ("1", Field(line, "count")) << line;
+    posters.push_back(std::stoll(Field(line, "node")));
+    EXPECT_EQ(0, poster->WaitForExit());
+    ASSERT_TRUE(PumpUntil([&] { return listener.messages.size() == posters.size(); }));
+  }
+  EXPECT_EQ(31, listener.messages[0].command);
+  EXPECT_EQ(posters[0], listener.senders[0]);
+  EXPECT_EQ(7, listener.messages[1].command);
+  EXPECT_EQ(posters[1], listener.senders[1]);
+  // The second post waits for a third notification.
+  RegionSnapshot behind(region);
+  EXPECT_EQ(1u, behind.Queue("receiver", QueueKind::kPost).size());
+  EXPECT_EQ("", behind.Violation());
 }
 
 }  // namespace
