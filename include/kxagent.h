@@ -27,6 +27,10 @@
 #ifndef KXAGENT_H
 #define KXAGENT_H
 
+#if defined(_WIN32) && !defined(_WIN64)
+#error "kxagent.dll is a 64-bit (x64) DLL: build this program for x64"
+#endif
+
 /* KXAGENT_VERSION_MAJOR, _MINOR, _PATCH and _STRING ("1.0.0"): the version of
  * this header; a loaded DLL states its own in its version resource. */
 #include "kxagent_version.h"
@@ -45,11 +49,32 @@ extern "C" {
 #endif
 
 /* A packet: a 32-bit command id and a sequence of typed values, read back in
- * the order written. Opaque; made by PacketCreate, freed by PacketDestroy. */
+ * the order written. Opaque; made by PacketCreate, freed by PacketDestroy.
+ * The functions take `struct KxPacket*`; the typedef Packet names it too. A
+ * program with a Packet type of its own defines KX_NO_PACKET_TYPEDEF before
+ * including this header and uses struct KxPacket. */
+struct KxPacket;
+#ifndef KX_NO_PACKET_TYPEDEF
 typedef struct KxPacket Packet;
+#endif
 
-/* The command id of a new or emptied packet. */
-#define KX_INVALID_COMMAND ((int32_t)0xDEADBEEF)
+/* The command id of a new or emptied packet: 0xDEADBEEF as a signed 32-bit
+ * number (written without a cast so that C++ builds with -Wold-style-cast
+ * accept it, and usable in #if and case labels). */
+#define KX_INVALID_COMMAND (-559038737)
+
+/* What a game sees of other agents:
+ * - A post lands in the inbox (AgentPopMessage).
+ * - A request lands in the inbox as well and is answered at once, as the
+ *   connected thread dispatches it, with an empty reply (command
+ *   KX_INVALID_COMMAND, no values): a game does not answer requests itself.
+ * - A wake (another start of this game tried to connect under its name) is
+ *   the window message KX_WM_AGENT_WAKE posted to the agent window. It puts
+ *   nothing in the inbox: a game that runs its own message loop sees it in
+ *   the MSG it retrieved, before it dispatches it. Dispatch it all the same,
+ *   which removes the wake from the shared region. AgentPumpMessage
+ *   dispatches it without reporting it. */
+#define KX_WM_AGENT_WAKE 1046
 
 /* ---- Agent connection and inbox ---------------------------------------- */
 
@@ -81,7 +106,7 @@ KXAGENT_API bool AgentIsConnected(void);
  * and returns true. With an empty inbox returns false and resets
  * `destination` to a new packet's state. A null destination returns false
  * and leaves the inbox as it is. */
-KXAGENT_API bool AgentPopMessage(Packet* destination);
+KXAGENT_API bool AgentPopMessage(struct KxPacket* destination);
 
 /* Ordinal 49. The full agent name while connected, else "". Valid until the
  * calling thread's next call of AgentGetName. */
@@ -94,16 +119,16 @@ KXAGENT_API const char* AgentGetName(void);
  * packet was queued and the peer's window notified; false when not
  * connected, the peer is not registered or has no window, the region is full,
  * or the packet is null. */
-KXAGENT_API bool AgentPostToIm(const Packet* packet);
-KXAGENT_API bool AgentPostToLauncher(const Packet* packet);
+KXAGENT_API bool AgentPostToIm(const struct KxPacket* packet);
+KXAGENT_API bool AgentPostToLauncher(const struct KxPacket* packet);
 
 /* Ordinals 8 and 9. Sends the request to the IM client or the launcher and
  * waits, without a time-out, until the peer's window thread has answered.
  * True when the reply's command and values were read into `reply` (its read
  * cursor stays where it was); on false `reply` is unchanged. Null packets
  * return false. */
-KXAGENT_API bool AgentSendToIm(const Packet* request, Packet* reply);
-KXAGENT_API bool AgentSendToLauncher(const Packet* request, Packet* reply);
+KXAGENT_API bool AgentSendToIm(const struct KxPacket* request, struct KxPacket* reply);
+KXAGENT_API bool AgentSendToLauncher(const struct KxPacket* request, struct KxPacket* reply);
 
 /* Ordinals 45 and 46. True when the IM client or the launcher is registered
  * and its window exists. False when not connected. */
@@ -116,38 +141,38 @@ KXAGENT_API bool AgentIsLauncherAlive(void);
 
 /* Ordinal 11. A new packet: command KX_INVALID_COMMAND, no values, cursor at
  * the start. Null when memory is exhausted. */
-KXAGENT_API Packet* PacketCreate(void);
+KXAGENT_API struct KxPacket* PacketCreate(void);
 /* Ordinal 12. Frees the packet. */
-KXAGENT_API void PacketDestroy(Packet* packet);
+KXAGENT_API void PacketDestroy(struct KxPacket* packet);
 /* Ordinal 13. Sets the command id. */
-KXAGENT_API void PacketSetCommand(Packet* packet, int32_t command);
+KXAGENT_API void PacketSetCommand(struct KxPacket* packet, int32_t command);
 /* Ordinal 14. The command id. */
-KXAGENT_API int32_t PacketGetCommand(const Packet* packet);
+KXAGENT_API int32_t PacketGetCommand(const struct KxPacket* packet);
 /* Ordinals 15 and 16. Appends a 32-bit value. Out of memory leaves the
  * packet as it was (this holds for every writer). */
-KXAGENT_API void PacketWriteInt32(Packet* packet, int32_t value);
+KXAGENT_API void PacketWriteInt32(struct KxPacket* packet, int32_t value);
 /* Ordinals 17 and 18. Appends a 64-bit value. */
-KXAGENT_API void PacketWriteInt64(Packet* packet, int64_t value);
+KXAGENT_API void PacketWriteInt64(struct KxPacket* packet, int64_t value);
 /* Ordinal 19. Appends a narrow text byte for byte; null is the empty text. */
-KXAGENT_API void PacketWriteString(Packet* packet, const char* text);
+KXAGENT_API void PacketWriteString(struct KxPacket* packet, const char* text);
 /* Ordinal 20. Appends a text in the ANSI code page as UTF-16; null is the
  * empty text. */
-KXAGENT_API void PacketWriteWideString(Packet* packet, const char* text);
+KXAGENT_API void PacketWriteWideString(struct KxPacket* packet, const char* text);
 /* Ordinals 21 and 22. The next value if it is a 32-bit value (the cursor
  * moves past it), else 0 with the cursor unchanged. */
-KXAGENT_API int32_t PacketReadInt32(Packet* packet);
+KXAGENT_API int32_t PacketReadInt32(struct KxPacket* packet);
 /* Ordinals 23 and 24. The next value if it is a 64-bit value, else 0 with the
  * cursor unchanged. */
-KXAGENT_API int64_t PacketReadInt64(Packet* packet);
+KXAGENT_API int64_t PacketReadInt64(struct KxPacket* packet);
 /* Ordinal 25. Consumes the next complete value of any kind and returns its
  * text when it is a narrow text, else "". Nothing is consumed at the end or
  * at a damaged value. The pointer points into the packet and stays valid
  * until the packet's values change. */
-KXAGENT_API const char* PacketReadString(Packet* packet);
+KXAGENT_API const char* PacketReadString(struct KxPacket* packet);
 /* Ordinal 26. As ordinal 25 for a wide text, converted to the ANSI code page
  * (characters it lacks become spaces). Valid until the calling thread's next
  * call of PacketReadWideString. */
-KXAGENT_API const char* PacketReadWideString(Packet* packet);
+KXAGENT_API const char* PacketReadWideString(struct KxPacket* packet);
 
 /* ---- Shared values ------------------------------------------------------ */
 /* Typed values under keys in the shared region, visible to every connected
@@ -209,6 +234,107 @@ KXAGENT_API bool LauncherStart(const char* parameters, const char* text);
 /* Ordinal 48. Retrieves and dispatches one window message of the calling
  * thread; false at once when none is waiting. Needs no connection. */
 KXAGENT_API bool AgentPumpMessage(void);
+
+/* ---- Binding at run time ------------------------------------------------ */
+/* For callers that bind with GetProcAddress instead of the import library:
+ * an ordinal constant KX_ORDINAL_<NAME> and a pointer type Kx<Name>Fn for
+ * every function. A function exported twice has a second constant, named
+ * with its second ordinal.
+ *
+ *   KxPacketCreateFn create = (KxPacketCreateFn)GetProcAddress(
+ *       dll, MAKEINTRESOURCEA(KX_ORDINAL_PACKET_CREATE));  */
+#define KX_ORDINAL_AGENT_CONNECT_BY_PROCESS_ID 1
+#define KX_ORDINAL_AGENT_CONNECT_BY_STRING 2
+#define KX_ORDINAL_AGENT_CONNECT_BY_QUAD 3
+#define KX_ORDINAL_AGENT_DISCONNECT 4
+#define KX_ORDINAL_AGENT_IS_CONNECTED 5
+#define KX_ORDINAL_AGENT_POST_TO_IM 6
+#define KX_ORDINAL_AGENT_POST_TO_LAUNCHER 7
+#define KX_ORDINAL_AGENT_SEND_TO_IM 8
+#define KX_ORDINAL_AGENT_SEND_TO_LAUNCHER 9
+#define KX_ORDINAL_AGENT_POP_MESSAGE 10
+#define KX_ORDINAL_PACKET_CREATE 11
+#define KX_ORDINAL_PACKET_DESTROY 12
+#define KX_ORDINAL_PACKET_SET_COMMAND 13
+#define KX_ORDINAL_PACKET_GET_COMMAND 14
+#define KX_ORDINAL_PACKET_WRITE_INT32 15
+#define KX_ORDINAL_PACKET_WRITE_INT32_16 16
+#define KX_ORDINAL_PACKET_WRITE_INT64 17
+#define KX_ORDINAL_PACKET_WRITE_INT64_18 18
+#define KX_ORDINAL_PACKET_WRITE_STRING 19
+#define KX_ORDINAL_PACKET_WRITE_WIDE_STRING 20
+#define KX_ORDINAL_PACKET_READ_INT32 21
+#define KX_ORDINAL_PACKET_READ_INT32_22 22
+#define KX_ORDINAL_PACKET_READ_INT64 23
+#define KX_ORDINAL_PACKET_READ_INT64_24 24
+#define KX_ORDINAL_PACKET_READ_STRING 25
+#define KX_ORDINAL_PACKET_READ_WIDE_STRING 26
+#define KX_ORDINAL_SHARED_VALUE_EXISTS 27
+#define KX_ORDINAL_SHARED_VALUE_REMOVE 28
+#define KX_ORDINAL_SHARED_VALUE_SET_INT32 29
+#define KX_ORDINAL_SHARED_VALUE_SET_INT32_30 30
+#define KX_ORDINAL_SHARED_VALUE_SET_INT64 31
+#define KX_ORDINAL_SHARED_VALUE_SET_INT64_32 32
+#define KX_ORDINAL_SHARED_VALUE_SET_STRING 33
+#define KX_ORDINAL_SHARED_VALUE_SET_WIDE_STRING 34
+#define KX_ORDINAL_SHARED_VALUE_GET_INT32 35
+#define KX_ORDINAL_SHARED_VALUE_GET_INT32_36 36
+#define KX_ORDINAL_SHARED_VALUE_GET_INT64 37
+#define KX_ORDINAL_SHARED_VALUE_GET_INT64_38 38
+#define KX_ORDINAL_SHARED_VALUE_GET_STRING 39
+#define KX_ORDINAL_SHARED_VALUE_GET_WIDE_STRING 40
+#define KX_ORDINAL_LAUNCHER_GET_EXE_PATH 41
+#define KX_ORDINAL_LAUNCHER_GET_INSTALL_DIR 42
+#define KX_ORDINAL_LAUNCHER_GET_IM_EXE_PATH 43
+#define KX_ORDINAL_LAUNCHER_GET_BIN_DIR 44
+#define KX_ORDINAL_AGENT_IS_IM_ALIVE 45
+#define KX_ORDINAL_AGENT_IS_LAUNCHER_ALIVE 46
+#define KX_ORDINAL_LAUNCHER_START 47
+#define KX_ORDINAL_AGENT_PUMP_MESSAGE 48
+#define KX_ORDINAL_AGENT_GET_NAME 49
+
+/* The pointer type of each function, for GetProcAddress. */
+typedef int32_t (*KxAgentConnectByProcessIdFn)(void);
+typedef int32_t (*KxAgentConnectByStringFn)(const char* suffix);
+typedef int32_t (*KxAgentConnectByQuadFn)(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+typedef void (*KxAgentDisconnectFn)(void);
+typedef bool (*KxAgentIsConnectedFn)(void);
+typedef bool (*KxAgentPostToImFn)(const struct KxPacket* packet);
+typedef bool (*KxAgentPostToLauncherFn)(const struct KxPacket* packet);
+typedef bool (*KxAgentSendToImFn)(const struct KxPacket* request, struct KxPacket* reply);
+typedef bool (*KxAgentSendToLauncherFn)(const struct KxPacket* request, struct KxPacket* reply);
+typedef bool (*KxAgentPopMessageFn)(struct KxPacket* destination);
+typedef struct KxPacket* (*KxPacketCreateFn)(void);
+typedef void (*KxPacketDestroyFn)(struct KxPacket* packet);
+typedef void (*KxPacketSetCommandFn)(struct KxPacket* packet, int32_t command);
+typedef int32_t (*KxPacketGetCommandFn)(const struct KxPacket* packet);
+typedef void (*KxPacketWriteInt32Fn)(struct KxPacket* packet, int32_t value);
+typedef void (*KxPacketWriteInt64Fn)(struct KxPacket* packet, int64_t value);
+typedef void (*KxPacketWriteStringFn)(struct KxPacket* packet, const char* text);
+typedef void (*KxPacketWriteWideStringFn)(struct KxPacket* packet, const char* text);
+typedef int32_t (*KxPacketReadInt32Fn)(struct KxPacket* packet);
+typedef int64_t (*KxPacketReadInt64Fn)(struct KxPacket* packet);
+typedef const char* (*KxPacketReadStringFn)(struct KxPacket* packet);
+typedef const char* (*KxPacketReadWideStringFn)(struct KxPacket* packet);
+typedef bool (*KxSharedValueExistsFn)(const char* key);
+typedef bool (*KxSharedValueRemoveFn)(const char* key);
+typedef void (*KxSharedValueSetInt32Fn)(const char* key, int32_t value);
+typedef void (*KxSharedValueSetInt64Fn)(const char* key, int64_t value);
+typedef void (*KxSharedValueSetStringFn)(const char* key, const char* value);
+typedef void (*KxSharedValueSetWideStringFn)(const char* key, const char* value);
+typedef int32_t (*KxSharedValueGetInt32Fn)(const char* key);
+typedef int64_t (*KxSharedValueGetInt64Fn)(const char* key);
+typedef const char* (*KxSharedValueGetStringFn)(const char* key);
+typedef const char* (*KxSharedValueGetWideStringFn)(const char* key);
+typedef const char* (*KxLauncherGetExePathFn)(void);
+typedef const char* (*KxLauncherGetInstallDirFn)(void);
+typedef const char* (*KxLauncherGetImExePathFn)(void);
+typedef const char* (*KxLauncherGetBinDirFn)(void);
+typedef bool (*KxAgentIsImAliveFn)(void);
+typedef bool (*KxAgentIsLauncherAliveFn)(void);
+typedef bool (*KxLauncherStartFn)(const char* parameters, const char* text);
+typedef bool (*KxAgentPumpMessageFn)(void);
+typedef const char* (*KxAgentGetNameFn)(void);
 
 #ifdef __cplusplus
 }

@@ -4,9 +4,11 @@
 //   example_game [--name ID]           connect as game ID (default "demo"),
 //                                      talk to the IM client and the launcher,
 //                                      use shared values, disconnect
-//   example_game [--name ID] --hold S  connect and stay, pumping messages,
-//                                      until another start of the same game
-//                                      wakes this one, or S seconds pass
+//   example_game [--name ID] --hold S  connect and stay, running its own
+//                                      message loop and printing what it
+//                                      receives, until another start of the
+//                                      same game wakes this one, or S seconds
+//                                      pass
 //
 // Exit codes: 0 done, 1 failure, 2 bad arguments, 3 this game already runs
 // (the running one was woken).
@@ -98,30 +100,40 @@ void UseSharedValues(const char* name) {
               SharedValueGetString("game.score"));
 }
 
-// Dispatches what is waiting and prints every packet that reached the inbox;
-// the number of window messages dispatched.
-int PumpAndDrainInbox() {
-  int dispatched = 0;
-  while (AgentPumpMessage()) {
-    ++dispatched;
-  }
+// Prints every packet that reached the inbox.
+void DrainInbox() {
   ScopedPacket received;
   while (AgentPopMessage(received.get())) {
     std::printf("received command %d\n", PacketGetCommand(received.get()));
   }
-  return dispatched;
 }
 
-// Stays connected until a window message arrives that brought no packet: a
-// wake from a second start of this game.
+// The game's own message loop over what is waiting: posts and requests reach
+// the inbox as they are dispatched, and a wake is seen as its window message
+// before it is dispatched (it brings no packet). True when a wake was among
+// the messages.
+bool PumpOwnMessages() {
+  bool woken = false;
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    woken = woken || message.message == KX_WM_AGENT_WAKE;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  DrainInbox();
+  return woken;
+}
+
+// Stays connected until a second start of this game wakes this one.
 void HoldUntilWoken(int seconds) {
   std::printf("holding for up to %d s; start the game again to wake it\n", seconds);
   std::fflush(stdout);
   for (DWORD start = GetTickCount(); GetTickCount() - start < DWORD(seconds) * 1000;) {
-    if (PumpAndDrainInbox() > 0) {
+    if (PumpOwnMessages()) {
       std::printf("woken: another start of this game tried to connect\n");
       return;
     }
+    std::fflush(stdout);
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
   }
   std::printf("not woken within %d s\n", seconds);
@@ -154,7 +166,9 @@ int main(int argc, char** argv) {
     PostToPeers();
     AskTheIm();
     UseSharedValues(options.name);
-    PumpAndDrainInbox();
+    while (AgentPumpMessage()) {
+    }
+    DrainInbox();
   }
   AgentDisconnect();
   std::printf("disconnected\n");

@@ -54,14 +54,29 @@ TEST(ExampleGame, TalksToBothPeersAndUsesSharedValues) {
       << launcher->Output();
 }
 
-TEST(ExampleGame, ASecondStartIsRefusedAndWakesTheFirst) {
+// Posts and requests reach a holding game's inbox without waking it; only
+// the wake message of a second start does.
+TEST(ExampleGame, OnlyASecondStartWakesAHoldingGame) {
   ChildProcess first(L"example_game", L"--name twice --hold 60");
   ASSERT_NE(first.ReadLineContaining("holding for"), "<eof>") << first.Output();
+
+  std::string peer;
+  EXPECT_EQ(RunTool(L"kxpeer", L"--post game:twice 77 i32:1", peer), 0) << peer;
+  EXPECT_NE(first.ReadLineContaining("received command 77"), "<eof>") << first.Output();
+  EXPECT_EQ(RunTool(L"kxpeer", L"--send game:twice 78", peer), 0) << peer;
+  // A game answers at once with the empty reply.
+  EXPECT_TRUE(Contains(peer, "reply from kx_vngame_twice_name_ command -559038737\r\n")) << peer;
+  EXPECT_NE(first.ReadLineContaining("received command 78"), "<eof>") << first.Output();
+  EXPECT_FALSE(Contains(first.Output(), "woken")) << first.Output();
+
   std::string second;
   EXPECT_EQ(RunTool(L"example_game", L"--name twice", second), 3) << second;
   EXPECT_TRUE(Contains(second, "connect returned 1")) << second;
   EXPECT_EQ(first.Finish(), 0);
-  EXPECT_TRUE(Contains(first.Output(), "woken: another start")) << first.Output();
+  const std::string& output = first.Output();
+  const size_t woken = output.find("woken: another start");
+  EXPECT_NE(woken, std::string::npos) << output;
+  EXPECT_GT(woken, output.find("received command 78")) << output;
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+# Holds kxagent.h's run-time binding to the .def the DLL is linked with: one
+# KX_ORDINAL_<NAME> per .def entry with the same ordinal, nothing more, and a
+# pointer type Kx<Function>Fn per exported function.
+#   cmake -DHEADER=<kxagent.h> -DDEF=<kxagent.def> -P check_header_ordinals.cmake
+cmake_minimum_required(VERSION 3.25)
+file(READ ${HEADER} header)
+file(READ ${DEF} def)
+
+set(failures "")
+macro(fail text)
+  list(APPEND failures "${text}")
+endmacro()
+
+# .def lines "  Name @n NONAME" and "  Alias = Name @n NONAME".
+string(REGEX MATCHALL "\n[ \t]+[A-Za-z0-9_]+( = [A-Za-z0-9_]+)? @[0-9]+" entries "${def}")
+list(LENGTH entries count)
+if(NOT count EQUAL 49)
+  fail("${DEF} lists ${count} exports, not 49")
+endif()
+set(expected "")
+foreach(entry IN LISTS entries)
+  string(REGEX MATCH "([A-Za-z0-9_]+)( = ([A-Za-z0-9_]+))? @([0-9]+)" _ "${entry}")
+  set(export ${CMAKE_MATCH_1})
+  set(function ${CMAKE_MATCH_1})
+  if(CMAKE_MATCH_3)
+    set(function ${CMAKE_MATCH_3})
+  endif()
+  set(ordinal ${CMAKE_MATCH_4})
+  # PacketWriteInt32_16 -> PACKET_WRITE_INT32_16
+  string(REGEX REPLACE "([a-z0-9])([A-Z])" "\\1_\\2" constant "${export}")
+  string(TOUPPER "KX_ORDINAL_${constant}" constant)
+  list(APPEND expected ${constant})
+  if(NOT header MATCHES "\n#define ${constant} ([0-9]+)\n")
+    fail("${constant} (ordinal ${ordinal} of ${export}) is missing")
+  elseif(NOT CMAKE_MATCH_1 EQUAL ordinal)
+    fail("${constant} is ${CMAKE_MATCH_1}, the .def gives ${export} ordinal ${ordinal}")
+  endif()
+  if(NOT header MATCHES "\ntypedef [^\n]*\\(\\*Kx${function}Fn\\)\\(")
+    fail("no pointer type Kx${function}Fn for ${function}")
+  endif()
+  if(NOT header MATCHES "\nKXAGENT_API [^\n]*[ *]${function}\\(")
+    fail("no prototype of ${function}")
+  endif()
+endforeach()
+
+string(REGEX MATCHALL "\n#define KX_ORDINAL_[A-Z0-9_]+" defined "${header}")
+foreach(line IN LISTS defined)
+  string(REGEX REPLACE "\n#define " "" constant "${line}")
+  if(NOT constant IN_LIST expected)
+    fail("${constant} names no export of the .def")
+  endif()
+endforeach()
+
+if(failures)
+  list(JOIN failures "\n  " text)
+  message(FATAL_ERROR "kxagent.h and ${DEF} disagree:\n  ${text}")
+endif()
+message(STATUS "kxagent.h: ${count} ordinal constants, each as the .def gives it")
