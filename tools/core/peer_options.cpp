@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "option_token.h"
+
 namespace kx {
 
 const char* const kPeerUsage =
@@ -19,16 +21,20 @@ Agents:   im (kx_im_name_), launcher (kx_vnlauncher_name_), game:<id>
 Values:   i32:5  i64:-2  str:hi  wstr:text  empty
           Texts with spaces, quotes or unprintable characters are quoted with
           C escapes: str:"two words"  str:"\x80"  wstr:"\u263a".
-          Numbers are decimal or 0x-hexadecimal; so is <command>.
+          Numbers are decimal or 0x-hexadecimal; so is <command>. Commands
+          print in decimal, below 0 as their bit pattern in hexadecimal.
 Replies:  --reply empty         leave the reply as it is (command 0xDEADBEEF,
                                 no values; the default)
           --reply echo          answer with the request's command and values
           --reply "7 i32:5"     answer with command 7 and the values given
-Options:  --count N     stop after N received packets (posts, requests, wakes)
-          --timeout S   stop after S seconds (exit 1 if --count was not met)
+Options:  --count N     stop after N received packets (posts, requests, wakes),
+                        N from 1 up
+          --timeout S   stop after S seconds, more than 0 and at most 1000000
+                        (exit 1 if --count was not met)
           --region NAME use another region than kx_center_name_
           --help        this text
           --version     the version
+          An option's value may also be given as --name=value (--post=im 5).
 
 Each received packet is printed as one line: time, kind (post, request,
 wake), the sender's agent name and node, the command and every value.
@@ -39,10 +45,6 @@ Exit codes: 0 ok, 1 runtime failure (for instance the name is taken),
 namespace {
 
 constexpr std::string_view kGamePrefix = "game:";
-
-bool IsOption(const std::string& arg) {
-  return arg.size() > 2 && arg.compare(0, 2, "--") == 0;
-}
 
 std::optional<int64_t> ParsePositiveCount(const std::string& text) {
   int64_t value = 0;
@@ -63,6 +65,11 @@ std::optional<double> ParseSeconds(const std::string& text) {
   return value;
 }
 
+std::string BadValue(std::string_view option, const std::string& value, std::string_view range) {
+  return "option " + std::string(option) + ": bad value \"" + value + "\": expected " +
+         std::string(range);
+}
+
 // Reads the arguments one option at a time.
 class PeerArgs {
  public:
@@ -79,76 +86,87 @@ class PeerArgs {
 
  private:
   bool ParseOne(const std::string& arg) {
-    if (arg == "--help" || arg == "-h" || arg == "/?") {
+    const auto [name, inlineValue] = SplitOptionToken(arg);
+    if (name == "--help" || name == "-h" || name == "/?") {
       options_.mode = PeerOptions::Mode::kHelp;
       pos_ = args_.size();
       return true;
     }
-    if (arg == "--version") {
+    if (name == "--version") {
       options_.mode = PeerOptions::Mode::kVersion;
       pos_ = args_.size();
       return true;
     }
-    if (arg == "--post" || arg == "--send") {
-      return ParseTransfer(arg);
+    if (name == "--post" || name == "--send") {
+      return ParseTransfer(name, inlineValue);
     }
-    if (!IsOption(arg)) {
+    if (!IsOptionArgument(name)) {
       return Fail("unexpected argument \"" + arg + "\" (see --help)");
     }
-    if (arg != "--as" && arg != "--region" && arg != "--reply" && arg != "--count" &&
-        arg != "--timeout") {
-      return Fail("unknown option \"" + arg + "\" (see --help)");
+    if (name != "--as" && name != "--region" && name != "--reply" && name != "--count" &&
+        name != "--timeout") {
+      return Fail("unknown option \"" + std::string(name) + "\" (see --help)");
     }
-    if (pos_ == args_.size()) {
-      return Fail(arg + " needs a value");
+    if (!inlineValue && pos_ == args_.size()) {
+      return Fail("option " + std::string(name) + " needs a value");
     }
-    const std::string& value = args_[pos_++];
-    if (arg == "--as") {
+    const std::string value = inlineValue ? std::string(*inlineValue) : args_[pos_++];
+    return TakeValue(name, value);
+  }
+
+  bool TakeValue(std::string_view option, const std::string& value) {
+    if (option == "--as") {
       options_.agentName = ResolveAgentName(value);
-      return !options_.agentName.empty() || Fail("--as needs a non-empty agent name");
+      return !options_.agentName.empty() || Fail("option --as needs a non-empty agent name");
     }
-    if (arg == "--region") {
+    if (option == "--region") {
       options_.regionName = value;
-      return !value.empty() || Fail("--region needs a non-empty name");
+      return !value.empty() || Fail("option --region needs a non-empty name");
     }
-    if (arg == "--reply") {
+    if (option == "--reply") {
       auto rule = ParseReplyRule(value, error_);
       options_.reply = rule ? std::move(*rule) : ReplyRule{};
-      return rule.has_value();
+      return rule.has_value() || Fail("option --reply: " + error_);
     }
-    if (arg == "--count") {
+    if (option == "--count") {
       options_.count = ParsePositiveCount(value);
-      return options_.count || Fail("bad count \"" + value + "\": expected a positive number");
+      return options_.count ||
+             Fail(BadValue(option, value, "a whole number from 1 to 9223372036854775807"));
     }
     options_.timeoutSeconds = ParseSeconds(value);
     return options_.timeoutSeconds ||
-           Fail("bad timeout \"" + value + "\": expected a positive number of seconds");
+           Fail(BadValue(option, value, "seconds, more than 0 and at most 1000000"));
   }
 
-  // --post/--send <agent> <command> [values...]: the values run up to the
-  // next option.
-  bool ParseTransfer(const std::string& option) {
+  // --post/--send <agent> <command> [values...], the agent also as
+  // --post=<agent>: the values run up to the next option.
+  bool ParseTransfer(std::string_view option, std::optional<std::string_view> inlineAgent) {
+    const std::string name(option);
     if (options_.mode == PeerOptions::Mode::kPost || options_.mode == PeerOptions::Mode::kSend) {
-      return Fail("give only one of --post and --send");
+      return Fail("give only one of the options --post and --send");
     }
-    if (args_.size() - pos_ < 2 || IsOption(args_[pos_]) || IsOption(args_[pos_ + 1])) {
-      return Fail(option + " needs an agent and a command id");
+    const size_t needed = inlineAgent ? 1 : 2;
+    if (args_.size() - pos_ < needed || IsOptionArgument(args_[pos_]) ||
+        (needed == 2 && IsOptionArgument(args_[pos_ + 1])) ||
+        (inlineAgent && inlineAgent->empty())) {
+      return Fail("option " + name + " needs an agent and a command id");
     }
     options_.mode = option == "--post" ? PeerOptions::Mode::kPost : PeerOptions::Mode::kSend;
-    options_.target = ResolveAgentName(args_[pos_++]);
+    options_.target = ResolveAgentName(inlineAgent ? *inlineAgent : args_[pos_++]);
     const std::string& command = args_[pos_++];
     const auto id = ParseCommandId(command);
     if (!id) {
-      return Fail("bad command id \"" + command + "\": expected a 32-bit number");
+      return Fail("option " + name + ": bad command id \"" + command + "\": expected " +
+                  std::string(kCommandIdRange));
     }
     options_.command = *id;
     std::vector<std::string> tokens;
-    while (pos_ < args_.size() && !IsOption(args_[pos_])) {
+    while (pos_ < args_.size() && !IsOptionArgument(args_[pos_])) {
       tokens.push_back(args_[pos_++]);
     }
     auto values = ParseValueTexts(tokens, error_);
     if (!values) {
-      return false;
+      return Fail("option " + name + ": " + error_);
     }
     options_.values = std::move(*values);
     return true;
@@ -156,7 +174,7 @@ class PeerArgs {
 
   std::optional<PeerOptions> Finish() {
     if (options_.mode == PeerOptions::Mode::kListen && options_.agentName.empty()) {
-      Fail("give --as <agent> to listen, or --post/--send (see --help)");
+      Fail("give the option --as <agent> to listen, or --post or --send (see --help)");
       return std::nullopt;
     }
     return std::move(options_);

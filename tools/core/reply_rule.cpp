@@ -16,13 +16,14 @@ std::optional<ReplyRule> ParseReplyRule(std::string_view text, std::string& erro
     return std::nullopt;
   }
   if (tokens->empty()) {
-    error = "bad reply rule \"\": expected empty, echo or a command id followed by values";
+    error = "bad reply rule \"\": expected empty, echo, or a command id (" +
+            std::string(kCommandIdRange) + ") followed by values";
     return std::nullopt;
   }
   const auto command = ParseCommandId(tokens->front());
   if (!command) {
-    error = "bad command id \"" + tokens->front() +
-            "\": expected empty, echo or a 32-bit command id followed by values";
+    error = "bad command id \"" + tokens->front() + "\": expected empty, echo, or a command id (" +
+            std::string(kCommandIdRange) + ") followed by values";
     return std::nullopt;
   }
   tokens->erase(tokens->begin());

@@ -99,7 +99,7 @@ std::string Array(const std::vector<Item>& items, Format format) {
 }  // namespace
 
 std::string FormatReportJson(const RegionReport& report) {
-  return "{\"mappedSize\":" + std::to_string(report.mappedSize) +
+  return "{\"running\":true,\"mappedSize\":" + std::to_string(report.mappedSize) +
          ",\"regionSize\":" + std::to_string(report.storedRegionSize) +
          ",\"agents\":" + Array(report.agents, Agent) +
          ",\"store\":" + Array(report.store, StoreEntry) +
@@ -107,6 +107,10 @@ std::string FormatReportJson(const RegionReport& report) {
          ",\"check\":{\"ok\":" + Bool(report.check.ok) + ",\"violation\":" +
          (report.check.ok ? std::string("null") : Narrow(report.check.violation)) +
          "},\"notes\":" + Array(report.notes, Narrow) + "}\n";
+}
+
+std::string FormatNoRegionJson() {
+  return "{\"running\":false}\n";
 }
 
 }  // namespace kx

@@ -10,6 +10,11 @@
 
 namespace kx {
 
+// The document of a region that was found: "running" is true, the figures
+// follow (docs/inspect-json.md gives the schema).
 std::string FormatReportJson(const RegionReport& report);
+
+// The document when no region exists: {"running":false} and nothing else.
+std::string FormatNoRegionJson();
 
 }  // namespace kx

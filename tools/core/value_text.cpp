@@ -1,6 +1,7 @@
 #include "value_text.h"
 
 #include <charconv>
+#include <cstdio>
 #include <limits>
 
 #include "utf16_text.h"
@@ -232,7 +233,10 @@ std::optional<TypedValue> ParseValueText(std::string_view token, std::string& er
     const bool is32 = kind == "i32";
     const auto number = ParseInteger(text, is32 ? 32 : 64);
     if (!number) {
-      error = BadToken(token, is32 ? "not a 32-bit integer" : "not a 64-bit integer");
+      error = BadToken(token, is32 ? "expected an i32 from -2147483648 to 2147483647, or 0x0 to "
+                                     "0xFFFFFFFF"
+                                   : "expected an i64 from -9223372036854775808 to "
+                                     "9223372036854775807, or 0x0 to 0xFFFFFFFFFFFFFFFF");
       return std::nullopt;
     }
     TypedValue value;
@@ -300,6 +304,15 @@ std::optional<int32_t> ParseCommandId(std::string_view text) {
     return std::nullopt;
   }
   return static_cast<int32_t>(*number);
+}
+
+std::string FormatCommandId(int32_t command) {
+  if (command >= 0) {
+    return std::to_string(command);
+  }
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(static_cast<uint32_t>(command)));
+  return text;
 }
 
 void AppendValue(Packet& packet, const TypedValue& value) {

@@ -44,6 +44,15 @@ std::optional<std::vector<std::string>> SplitValueLine(std::string_view line, st
 // Parses a 32-bit command id: decimal (signed) or 0x-prefixed hexadecimal.
 std::optional<int32_t> ParseCommandId(std::string_view text);
 
+// The command ids ParseCommandId takes, for error messages.
+inline constexpr std::string_view kCommandIdRange =
+    "-2147483648 to 2147483647, or 0x0 to 0xFFFFFFFF";
+
+// A command id as the tools print it: decimal from 0 up, the bit pattern in
+// hexadecimal below 0 (the empty packet's 0xDEADBEEF), so that every printed
+// id reads back through ParseCommandId.
+std::string FormatCommandId(int32_t command);
+
 void AppendValue(Packet& packet, const TypedValue& value);
 
 // One decoded cell in the notation above.

@@ -14,12 +14,17 @@
 namespace kx {
 namespace {
 
+// The formatters end their documents with a line end; PrintLine adds its own.
+void PrintDocument(const std::string& document) {
+  PrintLine(std::string_view(document).substr(0, document.size() - 1));
+}
+
 int Inspect(const InspectOptions& options) {
   const auto waitMs = static_cast<uint32_t>(std::lround(options.waitSeconds * 1000));
   RegionSnapshot snapshot = TakeRegionSnapshot(WideFromUtf8(options.regionName), waitMs);
   switch (snapshot.outcome) {
     case RegionSnapshot::Outcome::kNoRegion:
-      PrintLine(options.json ? "{\"running\":false}" : snapshot.note);
+      options.json ? PrintDocument(FormatNoRegionJson()) : PrintLine(snapshot.note);
       return 0;
     case RegionSnapshot::Outcome::kFailed:
       PrintErrorLine("kxinspect: " + snapshot.note);
@@ -35,8 +40,7 @@ int Inspect(const InspectOptions& options) {
   if (!snapshot.note.empty()) {
     report.notes.insert(report.notes.begin(), snapshot.note);
   }
-  const std::string out = options.json ? FormatReportJson(report) : FormatReportText(report);
-  PrintLine(std::string_view(out).substr(0, out.size() - 1));
+  PrintDocument(options.json ? FormatReportJson(report) : FormatReportText(report));
   return 0;
 }
 

@@ -50,7 +50,7 @@ std::string PrintingListener::SenderText(int64_t sender) {
 
 void PrintingListener::OnMessage(const Packet& packet, int64_t sender, Packet* reply) {
   std::string line = TimeOfDay() + (reply != nullptr ? " request from " : " post from ") +
-                     SenderText(sender) + " command " + std::to_string(packet.command);
+                     SenderText(sender) + " command " + FormatCommandId(packet.command);
   const std::string values =
       FormatCells(reinterpret_cast<const uint8_t*>(packet.bytes.data()), packet.bytes.size());
   line += values.empty() ? "" : ": " + values;
@@ -58,7 +58,7 @@ void PrintingListener::OnMessage(const Packet& packet, int64_t sender, Packet* r
     ApplyReplyRule(rule_, packet, *reply);
     const std::string replyValues =
         FormatCells(reinterpret_cast<const uint8_t*>(reply->bytes.data()), reply->bytes.size());
-    line += " => reply command " + std::to_string(reply->command) +
+    line += " => reply command " + FormatCommandId(reply->command) +
             (replyValues.empty() ? "" : ": " + replyValues);
   }
   PrintLine(line);

@@ -105,7 +105,7 @@ Packet BuildPacket(const PeerOptions& options) {
 std::string Describe(const Packet& packet) {
   const std::string values =
       FormatCells(reinterpret_cast<const uint8_t*>(packet.bytes.data()), packet.bytes.size());
-  return "command " + std::to_string(packet.command) + (values.empty() ? "" : ": " + values);
+  return "command " + FormatCommandId(packet.command) + (values.empty() ? "" : ": " + values);
 }
 
 int SendAndPrint(AgentChannel& channel, RegionOffset target, const PeerOptions& options) {

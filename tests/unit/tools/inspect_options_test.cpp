@@ -31,17 +31,30 @@ TEST(InspectOptions, VersionWinsOverTheOtherArguments) {
   EXPECT_FALSE(options->help);
 }
 
+TEST(InspectOptions, TakesValuesAfterAnEqualsSign) {
+  std::string error;
+  const auto options = ParseInspectOptions({"--region=r=1", "--wait=0.25"}, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->regionName, "r=1");
+  EXPECT_EQ(options->waitSeconds, 0.25);
+}
+
 TEST(InspectOptions, BadArgumentsSayWhatIsWrong) {
   struct Case {
     std::vector<std::string> args;
     const char* named;
   };
   const Case cases[] = {
-      {{"--region"}, "--region needs a value"},
-      {{"--region", ""}, "--region needs a value"},
-      {{"--wait", "soon"}, "\"soon\""},
-      {{"--wait", "-1"}, "\"-1\""},
-      {{"--jsn"}, "\"--jsn\""},
+      {{"--region"}, "option --region needs a value"},
+      {{"--region", ""}, "option --region needs a value"},
+      {{"--region="}, "option --region needs a value"},
+      {{"--wait", "soon"}, "option --wait: bad value \"soon\": expected seconds from 0 to 3600"},
+      {{"--wait", "-1"}, "\"-1\": expected seconds from 0 to 3600"},
+      {{"--wait=3600.5"}, "\"3600.5\": expected seconds from 0 to 3600"},
+      {{"--jsn"}, "unknown option \"--jsn\""},
+      {{"--jsn=1"}, "unknown option \"--jsn\""},
+      {{"--json=yes"}, "option --json takes no value"},
+      {{"stray"}, "unexpected argument \"stray\""},
   };
   for (const Case& c : cases) {
     std::string error;

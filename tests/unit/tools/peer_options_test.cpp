@@ -81,12 +81,61 @@ TEST(PeerOptions, BadCommandLinesSayWhatIsWrong) {
       {{"--post", "im"}, "--post needs an agent and a command id"},
       {{"--post", "im", "seven"}, "\"seven\""},
       {{"--post", "im", "7", "i32:1", "i64:"}, "\"i64:\""},
-      {{"--post", "im", "7", "--send", "im", "8"}, "only one"},
+      {{"--post", "im", "7", "--send", "im", "8"}, "only one of the options --post and --send"},
+      {{"--as=", "x"}, "option --as needs a non-empty agent name"},
+      {{"--post="}, "option --post needs an agent and a command id"},
+      {{"--post=im"}, "option --post needs an agent and a command id"},
+      {{"--as", "im", "--timeout=0"}, "more than 0 and at most 1000000"},
+      {{"--as", "im", "--timeout", "1e7"}, "more than 0 and at most 1000000"},
+      {{"--as", "im", "--count=-3"}, "from 1 to 9223372036854775807"},
+      {{"--as", "im", "--reply=x"}, "option --reply: bad command id \"x\""},
+      {{"--post", "im", "0x100000000"}, "-2147483648 to 2147483647, or 0x0 to 0xFFFFFFFF"},
+      {{"--post", "im", "1", "i32:2147483648"}, "from -2147483648 to 2147483647"},
+      {{"--post", "im", "1", "i64:0x1FFFFFFFFFFFFFFFF"}, "to 9223372036854775807"},
+      {{"--as", "im", "--bogus=1"}, "unknown option \"--bogus\""},
   };
   for (const Case& c : cases) {
     std::string error;
     EXPECT_FALSE(Parse(c.args, error)) << c.named;
     EXPECT_NE(error.find(c.named), std::string::npos) << c.named << " -> " << error;
+  }
+}
+
+// Every option that takes a value takes it as --name=value too, the first
+// '=' ending the name.
+TEST(PeerOptions, ValuesAfterAnEqualsSignAreTheSameAsSeparateOnes) {
+  struct Case {
+    std::vector<std::string> separate;
+    std::vector<std::string> joined;
+  };
+  const Case cases[] = {
+      {{"--as", "game:a=b", "--count", "3", "--timeout", "2.5", "--region", "r=1"},
+       {"--as=game:a=b", "--count=3", "--timeout=2.5", "--region=r=1"}},
+      {{"--as", "im", "--reply", "7 i32:5 str:\"x=y\""},
+       {"--as", "im", "--reply=7 i32:5 str:\"x=y\""}},
+      {{"--post", "launcher", "0x10", "i32:1", "--as", "game:x"},
+       {"--post=launcher", "0x10", "i32:1", "--as=game:x"}},
+      {{"--send", "im", "5", "str:a=b"}, {"--send=im", "5", "str:a=b"}},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto separate = Parse(c.separate, error);
+    ASSERT_TRUE(separate) << error;
+    const auto joined = Parse(c.joined, error);
+    ASSERT_TRUE(joined) << c.joined.front() << ": " << error;
+    EXPECT_EQ(joined->mode, separate->mode);
+    EXPECT_EQ(joined->agentName, separate->agentName);
+    EXPECT_EQ(joined->regionName, separate->regionName);
+    EXPECT_EQ(joined->count, separate->count);
+    EXPECT_EQ(joined->timeoutSeconds, separate->timeoutSeconds);
+    EXPECT_EQ(joined->reply.command, separate->reply.command);
+    EXPECT_EQ(joined->reply.values.size(), separate->reply.values.size());
+    EXPECT_EQ(joined->target, separate->target);
+    EXPECT_EQ(joined->command, separate->command);
+    ASSERT_EQ(joined->values.size(), separate->values.size());
+    for (size_t i = 0; i < joined->values.size(); ++i) {
+      EXPECT_EQ(FormatTypedValue(joined->values[i]), FormatTypedValue(separate->values[i]));
+    }
   }
 }
 

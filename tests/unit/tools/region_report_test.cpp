@@ -217,6 +217,12 @@ TEST_F(InspectedRegion, TextAndJsonCarryTheSameFigures) {
   EXPECT_NE(json.find("\"check\":{\"ok\":true,\"violation\":null}"), std::string::npos);
 }
 
+// Scripts tell the two documents apart by "running" alone.
+TEST_F(InspectedRegion, EveryJsonDocumentSaysWhetherARegionRuns) {
+  EXPECT_EQ(FormatReportJson(Inspect()).rfind("{\"running\":true,\"mappedSize\":", 0), 0u);
+  EXPECT_EQ(FormatNoRegionJson(), "{\"running\":false}\n");
+}
+
 TEST(RegionReportOnGarbage, AnyImageGivesAReportWithoutFaults) {
   // Patterned garbage, a header whose links point everywhere, and a mapping
   // too short for the header.

@@ -167,5 +167,26 @@ TEST(ValueText, CommandIdsTakeDecimalAndHexadecimal) {
   EXPECT_FALSE(ParseCommandId(""));
 }
 
+// Negative ids print as the bit pattern the help and the docs name them by
+// (0xDEADBEEF, the empty packet's command); every printed id reads back.
+TEST(ValueText, CommandIdsPrintInDecimalAndNegativeOnesInHexadecimal) {
+  struct Case {
+    int32_t command;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {0, "0"},
+      {300, "300"},
+      {2147483647, "2147483647"},
+      {-1, "0xFFFFFFFF"},
+      {static_cast<int32_t>(0xDEADBEEF), "0xDEADBEEF"},
+      {-2147483647 - 1, "0x80000000"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatCommandId(c.command), c.printed);
+    EXPECT_EQ(ParseCommandId(FormatCommandId(c.command)), c.command) << c.printed;
+  }
+}
+
 }  // namespace
 }  // namespace kx

@@ -65,7 +65,7 @@ TEST(ExampleGame, OnlyASecondStartWakesAHoldingGame) {
   EXPECT_NE(first.ReadLineContaining("received command 77"), "<eof>") << first.Output();
   EXPECT_EQ(RunTool(L"kxpeer", L"--send game:twice 78", peer), 0) << peer;
   // A game answers at once with the empty reply.
-  EXPECT_TRUE(Contains(peer, "reply from kx_vngame_twice_name_ command -559038737\r\n")) << peer;
+  EXPECT_TRUE(Contains(peer, "reply from kx_vngame_twice_name_ command 0xDEADBEEF\r\n")) << peer;
   EXPECT_NE(first.ReadLineContaining("received command 78"), "<eof>") << first.Output();
   EXPECT_FALSE(Contains(first.Output(), "woken")) << first.Output();
 

@@ -80,13 +80,13 @@ TEST_F(ToolsTest, RequestsAreAnsweredByTheReplyRule) {
     const char* reply;
   };
   const Case cases[] = {
-      {L"empty", "reply from kx_vnlauncher_name_ command -559038737\r\n"},
+      {L"empty", "reply from kx_vnlauncher_name_ command 0xDEADBEEF\r\n"},
       {L"echo", "reply from kx_vnlauncher_name_ command 9: i32:1 str:hi\r\n"},
       {L"\"7 i32:5 str:\\\"a b\\\"\"",
        "reply from kx_vnlauncher_name_ command 7: i32:5 str:\"a b\"\r\n"},
   };
   for (const Case& c : cases) {
-    auto launcher = Listen("launcher", std::wstring(L"--count 1 --reply ") + c.rule);
+    auto launcher = Listen("launcher", std::wstring(L"--count=1 --reply=") + c.rule);
     std::string out;
     EXPECT_EQ(Peer(L"--send launcher 9 i32:1 str:hi", out), 0) << out;
     EXPECT_TRUE(Contains(out, c.reply)) << out;
@@ -128,9 +128,11 @@ TEST_F(ToolsTest, EachOutcomeHasItsExitCode) {
     const char* said;
   };
   const Case cases[] = {
-      {L"--post im 3 i32:x", 2, "\"i32:x\""},
+      {L"--post im 3 i32:x", 2, "\"i32:x\": expected an i32 from -2147483648 to 2147483647"},
+      {L"--post=im 0x1FFFFFFFF", 2, "expected -2147483648 to 2147483647, or 0x0 to 0xFFFFFFFF"},
       {L"--as im --reply \"7 wstr:\\\"open\"", 2, "wstr:\"open"},
-      {L"--as", 2, "--as needs a value"},
+      {L"--as", 2, "option --as needs a value"},
+      {L"--as im --count=0", 2, "option --count: bad value \"0\": expected a whole number from 1"},
       {L"--post nobody 3", 1, "no agent named nobody"},
       {L"--help", 0, "--reply echo"},
       {L"--as im --timeout 0.3 --count 1", 1, "timed out before 1 packets"},
@@ -151,6 +153,7 @@ TEST_F(ToolsTest, InspectShowsAgentsStoreAndFiguresAsTextAndJson) {
   auto launcher = Listen("launcher", L"");
   std::string json;
   EXPECT_EQ(Inspect(L"--json", json), 0) << json;
+  EXPECT_EQ(json.rfind("{\"running\":true,\"mappedSize\":8388608,", 0), 0u) << json;
   EXPECT_TRUE(Contains(json, "{\"name\":\"kx_vnlauncher_name_\",\"node\":")) << json;
   EXPECT_TRUE(Contains(json, "\"alive\":true,\"postQueue\":{\"depth\":0")) << json;
   EXPECT_TRUE(Contains(json, "{\"name\":\"kx_tools_observer\"")) << json;
@@ -230,11 +233,13 @@ TEST_F(ToolsTest, InspectOfARegionThatDoesNotExistSaysNoAgentRuns) {
   EXPECT_EQ(RunTool(L"kxinspect", L"--region kx_tools_nothing_here", text), 0);
   EXPECT_TRUE(Contains(text, "no agent is running")) << text;
   std::string json;
-  EXPECT_EQ(RunTool(L"kxinspect", L"--json --region kx_tools_nothing_here", json), 0);
-  EXPECT_TRUE(Contains(json, "{\"running\":false}")) << json;
+  EXPECT_EQ(RunTool(L"kxinspect", L"--json --region=kx_tools_nothing_here", json), 0);
+  EXPECT_EQ(json, "{\"running\":false}\r\n");
   std::string bad;
-  EXPECT_EQ(RunTool(L"kxinspect", L"--wait never", bad), 2);
-  EXPECT_TRUE(Contains(bad, "\"never\"")) << bad;
+  EXPECT_EQ(RunTool(L"kxinspect", L"--wait=never", bad), 2);
+  EXPECT_TRUE(Contains(
+      bad, "kxinspect: option --wait: bad value \"never\": expected seconds from 0 to 3600"))
+      << bad;
 }
 
 }  // namespace
