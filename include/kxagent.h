@@ -23,7 +23,15 @@
  *   unloading of the library, whichever comes first.
  * - PacketReadString points into the packet (or to a constant ""), so it
  *   changes only with that packet.
- * - One packet must not be used by two threads at once. */
+ * - One packet must not be used by two threads at once.
+ *
+ * Texts: narrow texts and keys are bytes, passed as given. Wide texts (UTF-16
+ * in the region) and the launcher paths meet the caller in the process's
+ * ANSI code page (ordinals 20, 26, 34 and 40 to 44). Converting to it, a
+ * character the code page lacks becomes a space, and a text of n UTF-16
+ * units that needs more than 2n + 1 bytes comes back as "" (with UTF-8 as
+ * the ANSI code page: a text mostly of characters from U+0800 up).
+ * docs/calling.md has the table per function. */
 #ifndef KXAGENT_H
 #define KXAGENT_H
 
