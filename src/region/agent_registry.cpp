@@ -105,21 +105,27 @@ RegisterResult RegisterAgent(RegionView& region, const char* name, WindowSystemP
   return kRegistered;
 }
 
-void UnregisterAgent(RegionView& region, RegionOffset node, WindowSystemPort& windows) {
+bool UnregisterAgent(RegionView& region, RegionOffset node, WindowSystemPort& windows) {
   const RegionOffset record = ResolveAgentRecord(region, node);
   if (record == 0) {
-    return;
+    return false;
   }
   const uint64_t window = RecordWindow(region, record);
   if (window != 0 && windows.IsWindow(window)) {
     windows.DestroyAgentWindow(window);
   }
   PublishRecordWindow(region, record, 0);
+  // The name leaves the tree before its record is torn down, so that no node
+  // ever names a released record. A node that cannot be detached keeps its
+  // record, as a dead agent's that the next registration takes over.
+  if (!RemoveNode(region, node)) {
+    return false;
+  }
   PurgeQueue(region, PostQueueOf(record));
   PurgeQueue(region, DirectQueueOf(record));
   region.SetU64(record + kRecordMagic, 0);
   FreeBlock(region, record);
-  RemoveNode(region, node);
+  return true;
 }
 
 void Wake(RegionView& region, RegionOffset record, WindowSystemPort& windows) {

@@ -45,9 +45,11 @@ enum RegisterResult : int32_t {
 RegisterResult RegisterAgent(RegionView& region, const char* name, WindowSystemPort& windows,
                              RegionOffset& node);
 
-// Tears a registration down: closes a live window, purges both queues,
-// clears the magic, releases record, key and node.
-void UnregisterAgent(RegionView& region, RegionOffset node, WindowSystemPort& windows);
+// Tears a registration down: closes a live window, releases key and node,
+// purges both queues, clears the magic and releases the record. False when
+// the node names no record, or cannot be detached from the tree: the name
+// then stays registered, with no window, as a dead agent's.
+bool UnregisterAgent(RegionView& region, RegionOffset node, WindowSystemPort& windows);
 
 // Queues the wake packet (command 0, one empty wide text) in the record's
 // direct queue and announces it; a refused announcement takes it back.

@@ -55,6 +55,14 @@ bool HasPlausibleListNeighbours(const RegionView& region, int64_t block) {
          IsPlausibleBlock(region, NextFree(region, block));
 }
 
+// Whether both list neighbours of a free block link back to it: only then
+// does rewriting their links take the block's place or take it out, instead
+// of leaving some list element pointing at it.
+bool IsLinkedBothWays(const RegionView& region, int64_t block) {
+  return NextFree(region, PrevFree(region, block)) == block &&
+         PrevFree(region, NextFree(region, block)) == block;
+}
+
 RegionOffset TakeFreeBlock(RegionView& region, int64_t block, int64_t size, int64_t need) {
   const int64_t rem = size - need;
   if (rem >= kMinSplitRemainder) {
@@ -96,7 +104,7 @@ RegionOffset AllocateBlock(RegionView& region, int64_t n) {
       // A listed block must be free and lie whole inside the mapping, and its
       // neighbours must be blocks, before any of its words is rewritten.
       if ((tag & kInUseBit) != 0 || !region.Contains(cur, size + 4) ||
-          !HasPlausibleListNeighbours(region, cur)) {
+          !HasPlausibleListNeighbours(region, cur) || !IsLinkedBothWays(region, cur)) {
         return 0;
       }
       return TakeFreeBlock(region, cur, size, need);
@@ -165,20 +173,20 @@ void FreeBetweenUsedBlocks(RegionView& region, int64_t block, int64_t size, int6
 
 }  // namespace
 
-void FreeBlock(RegionView& region, RegionOffset payload) {
+bool FreeBlock(RegionView& region, RegionOffset payload) {
   if (payload == 0) {
-    return;
+    return false;
   }
   const int64_t block = static_cast<int64_t>(payload) - kBlockPayload;
   if (!IsPlausibleBlock(region, block)) {
-    return;
+    return false;
   }
   const int32_t tag = SizeTag(region, block);
   const int64_t size = tag & kSizeMask;
   const int64_t next = block + size;
   if ((tag & kInUseBit) == 0 || size < 8 || !region.Contains(block, size + 8) ||
       region.I32(next) != tag) {
-    return;
+    return false;
   }
   const int32_t prevTag = region.I32(block + kBlockPrevTag);
   const int32_t nextTag = SizeTag(region, next);
@@ -190,13 +198,17 @@ void FreeBlock(RegionView& region, RegionOffset payload) {
   // block's words say about it, and its list neighbours are blocks.
   if (prevFree && (!IsMergeable(region, prevBlock, prevTag & kSizeMask) ||
                    SizeTag(region, prevBlock) != prevTag)) {
-    return;
+    return false;
   }
   if (nextFree && (!IsMergeable(region, next, nextSize) || region.I32(next + nextSize) != nextTag ||
-                   !HasPlausibleListNeighbours(region, next))) {
-    return;
+                   !HasPlausibleListNeighbours(region, next) || !IsLinkedBothWays(region, next))) {
+    return false;
   }
   if (prevFree && nextFree) {
+    // The two free neighbours become one: they must be list neighbours.
+    if (PrevFree(region, next) != prevBlock) {
+      return false;
+    }
     FreeBetweenFreeBlocks(region, prevBlock, size, next, nextSize);
   } else if (prevFree) {
     const int64_t total = (prevTag & kSizeMask) + size;
@@ -205,12 +217,16 @@ void FreeBlock(RegionView& region, RegionOffset payload) {
   } else if (nextFree) {
     FreeIntoNextBlock(region, block, size, next, nextSize);
   } else {
+    // The new element goes in just before the first free block after it,
+    // whose list predecessor must link to that block.
     const int64_t following = FirstFreeFrom(region, next + nextSize);
-    if (following == 0 || !IsPlausibleBlock(region, PrevFree(region, following))) {
-      return;
+    if (following == 0 || !IsPlausibleBlock(region, PrevFree(region, following)) ||
+        NextFree(region, PrevFree(region, following)) != following) {
+      return false;
     }
     FreeBetweenUsedBlocks(region, block, size, following);
   }
+  return true;
 }
 
 }  // namespace kx

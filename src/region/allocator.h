@@ -16,8 +16,10 @@ void InitializeRegion(RegionView& region);
 // no free block is large enough. The payload is not cleared.
 RegionOffset AllocateBlock(RegionView& region, int64_t n);
 
-// Releases a payload offset that AllocateBlock returned; 0 does nothing, and
-// so does an offset whose block is not in use or whose footer is wrong.
-void FreeBlock(RegionView& region, RegionOffset payload);
+// Releases a payload offset that AllocateBlock returned; true when the block
+// is free and in the free list afterwards. 0 does nothing, and so does an
+// offset whose block is not in use or whose footer is wrong, or whose free
+// neighbours' tags or list links do not agree: false, changing nothing.
+bool FreeBlock(RegionView& region, RegionOffset payload);
 
 }  // namespace kx

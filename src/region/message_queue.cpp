@@ -31,9 +31,13 @@ void InitQueueHead(RegionView& region, RegionOffset head) {
 
 namespace {
 
+// Whether the element's neighbours are list elements that link back to it:
+// only then does unlinking take it out of its list.
 bool HasListNeighbours(const RegionView& region, int64_t element) {
-  return IsQueueElement(region, region.I32(element + kQueuePrev)) &&
-         IsQueueElement(region, region.I32(element + kQueueNext));
+  const int32_t prev = region.I32(element + kQueuePrev);
+  const int32_t next = region.I32(element + kQueueNext);
+  return IsQueueElement(region, prev) && IsQueueElement(region, next) &&
+         region.I32(prev + kQueueNext) == element && region.I32(next + kQueuePrev) == element;
 }
 
 // Takes an element out of its list; false, changing nothing, when either
@@ -128,16 +132,24 @@ bool QueueIsEmpty(const RegionView& region, RegionOffset head) {
          region.I32(int64_t{head} + kQueuePrev) == head;
 }
 
-void PurgeQueue(RegionView& region, RegionOffset head) {
+bool PurgeQueue(RegionView& region, RegionOffset head) {
+  int64_t from = head;
   int64_t cur = region.I32(int64_t{head} + kQueueNext);
-  for (int64_t steps = region.MaxWalkSteps(); steps > 0 && cur != head && cur != 0; --steps) {
-    if (!IsQueueElement(region, cur)) {
-      return;
+  for (int64_t steps = region.MaxWalkSteps(); steps > 0; --steps) {
+    if (cur == head) {
+      return true;
+    }
+    // A node whose prev link does not lead back to where the walk came from
+    // is not this queue's: the walk stops there rather than release it.
+    if (!IsQueueElement(region, cur) || region.I32(cur + kQueuePrev) != from) {
+      return false;
     }
     const int32_t next = region.I32(cur + kQueueNext);
     FreeBlock(region, static_cast<RegionOffset>(cur));
+    from = cur;
     cur = next;
   }
+  return false;
 }
 
 bool CheckMessageOffset(const RegionView& region, int64_t offset, int32_t expected) {

@@ -29,7 +29,9 @@ RegionOffset OldestMessage(const RegionView& region, RegionOffset head);
 bool QueueIsEmpty(const RegionView& region, RegionOffset head);
 
 // Releases every node; the head must be re-initialised or discarded after.
-void PurgeQueue(RegionView& region, RegionOffset head);
+// Stops, false, at a node whose prev link does not lead back along the walk:
+// the nodes from there on stay where they are.
+bool PurgeQueue(RegionView& region, RegionOffset head);
 
 // Whether an offset received from another process may be trusted as a
 // message whose check value is `expected`.

@@ -211,24 +211,24 @@ bool CanReplace(const RegionView& region, int64_t node, int64_t pred) {
 
 }  // namespace
 
-void RemoveNode(RegionView& region, RegionOffset node) {
+bool RemoveNode(RegionView& region, RegionOffset node) {
   if (!IsNodeOffset(region, node)) {
-    return;
+    return false;
   }
   const int64_t left = region.I32(node + kNodeLeft);
   const int64_t right = region.I32(node + kNodeRight);
   if (left != 0 && right != 0) {
     const int64_t pred = FindPredecessor(region, node);
     if (pred == 0 || !CanReplace(region, node, pred)) {
-      return;
+      return false;
     }
     FreeBlock(region, region.I32(node + kNodeName));
     ReplaceWithPredecessor(region, node, static_cast<RegionOffset>(pred));
-    return;
+    return true;
   }
   const int64_t slot = ParentSlot(region, node);
   if (slot < 0) {
-    return;
+    return false;
   }
   FreeBlock(region, region.I32(node + kNodeName));
   const int64_t child = left != 0 ? left : right;
@@ -237,6 +237,7 @@ void RemoveNode(RegionView& region, RegionOffset node) {
   }
   region.SetI32(slot, static_cast<int32_t>(child));
   FreeBlock(region, node);
+  return true;
 }
 
 void ReplaceWithPredecessor(RegionView& region, RegionOffset node, RegionOffset predecessor) {

@@ -25,7 +25,8 @@ RegionOffset FindNode(const RegionView& region, RegionOffset root, const char* k
 RegionOffset FindOrInsertNode(RegionView& region, RegionOffset root, const char* key);
 
 // Detaches the node and releases its key and node blocks, not its value.
-void RemoveNode(RegionView& region, RegionOffset node);
+// False, changing nothing, when the links around the node do not allow it.
+bool RemoveNode(RegionView& region, RegionOffset node);
 
 // The two-child step of RemoveNode: the in-order predecessor takes the
 // node's place.

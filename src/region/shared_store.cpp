@@ -18,8 +18,13 @@ bool StoreRemove(RegionView& region, const char* key) {
   if (node == 0) {
     return false;
   }
-  FreeBlock(region, region.I32(node + kNodeValue));
-  RemoveNode(region, node);
+  // The entry leaves the tree before its cell is released, so that no node
+  // ever names a released cell; an entry that cannot be detached stays whole.
+  const RegionOffset cell = region.I32(node + kNodeValue);
+  if (!RemoveNode(region, node)) {
+    return false;
+  }
+  FreeBlock(region, cell);
   return true;
 }
 

@@ -19,6 +19,8 @@ struct StoredValue {
 };
 
 bool StoreExists(const RegionView& region, const char* key);
+// True when the key was there and its entry is gone; false, changing
+// nothing, when it is absent or its node cannot be detached.
 bool StoreRemove(RegionView& region, const char* key);
 // False, with any previous value kept, when the region cannot hold the value.
 bool StoreSet(RegionView& region, const char* key, const CellValue& value);
