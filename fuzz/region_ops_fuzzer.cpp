@@ -96,7 +96,7 @@ void RegistryOp(Session& s, uint8_t op) {
   if (op % 2 == 0) {
     RegionOffset node = 0;
     const std::string name = s.in.Key();
-    if (RegisterAgent(s.view, name.c_str(), s.windows, node) == kRegistered) {
+    if (RegisterAgent(s.view, name.c_str(), s.windows, node) == ConnectResult::kConnected) {
       PublishRecordWindow(s.view, ResolveAgentRecord(s.view, node), s.in.Byte());
       s.agents.push_back(node);
     }

@@ -21,7 +21,7 @@ void DecodeEverywhere(const std::vector<uint8_t>& bytes) {
       std::abort();
     }
     if (cell.text != nullptr) {
-      const size_t unit = cell.tag == 4 ? 2 : 1;
+      const size_t unit = cell.tag == kx::ValueTag::kWideText ? 2 : 1;
       const auto* end = cell.text + unit * static_cast<size_t>(cell.textLength) + unit;
       if (end > bytes.data() + bytes.size()) {
         std::abort();

@@ -13,24 +13,24 @@ CIMAgent::~CIMAgent() {
   Disconnect();
 }
 
-int32_t CIMAgent::Connect(std::string_view suffix) {
+ConnectResult CIMAgent::Connect(std::string_view suffix) {
   std::string name = GameAgentName(suffix);
   if (name == agentName_ && IsConnected()) {
-    return kOpenRegistered;
+    return ConnectResult::kConnected;
   }
   Disconnect();
   try {
     channel_ = AgentChannel::Open(Utf8ToWide(kCenterName).c_str(), name.c_str(), this);
   } catch (const std::bad_alloc&) {
-    return kOpenFailed;
+    return ConnectResult::kFailed;
   }
-  const int32_t result = channel_->OpenResult();
-  if (result != kOpenRegistered) {
+  const ConnectResult result = channel_->Outcome();
+  if (result != ConnectResult::kConnected) {
     Disconnect();
     return result;
   }
   agentName_ = std::move(name);
-  return kOpenRegistered;
+  return ConnectResult::kConnected;
 }
 
 void CIMAgent::Disconnect() {

@@ -1,8 +1,8 @@
-// The library's agent: connects the calling process under a game agent name,
-// owns the channel while connected, and keeps every packet that arrives in
-// an inbox until the program takes it.
+// CIMAgent is the game's agent: it connects the calling process under a game
+// agent name, owns the channel while connected, and keeps every packet that
+// arrives in an inbox until the program takes it.
 //
-// Connect and Disconnect are not guarded: callers serialise them against
+// Connect and Disconnect are not locked: callers serialise them against
 // every other call on the agent. Only the inbox is shared with other threads.
 #pragma once
 
@@ -24,10 +24,10 @@ class CIMAgent final : public CShareAgentListener {
   CIMAgent(const CIMAgent&) = delete;
   CIMAgent& operator=(const CIMAgent&) = delete;
 
-  // 0 connected, 1 the name is held by another live agent, -1 failure. The
-  // name already connected with a live window returns 0 and keeps the inbox;
-  // any other name first drops the current connection and its inbox.
-  int32_t Connect(std::string_view suffix);
+  // The name already connected with a live window gives kConnected and keeps
+  // the inbox; any other name first drops the current connection and its
+  // inbox.
+  ConnectResult Connect(std::string_view suffix);
   void Disconnect();
   // Connected and the agent's own window still exists.
   bool IsConnected();

@@ -122,20 +122,20 @@ bool AgentChannel::MapRegion(const wchar_t* regionName, void* security, bool& cr
 
 void AgentChannel::Register(const char* agentName, CShareAgentListener* listener) {
   RegionOffset node = 0;
-  int32_t result = kOpenFailed;
+  ConnectResult result = ConnectResult::kFailed;
   try {
     result = RegisterAgent(region_, agentName, windows_, node);
   } catch (...) {
-    result = kOpenFailed;
+    result = ConnectResult::kFailed;
   }
-  if (result == kRegistered) {
+  if (result == ConnectResult::kConnected) {
     if (listener != nullptr) {
       result = CreateAgentWindow(*this, node, listener);
     } else {
       selfNode_ = node;
     }
   }
-  openResult_ = result;
+  outcome_ = result;
 }
 
 void AgentChannel::ReleaseHandles() {

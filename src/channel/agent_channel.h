@@ -3,7 +3,7 @@
 // registry node and the listener that receives its traffic.
 //
 //   auto channel = AgentChannel::Open(L"my_region", "my_agent", &listener);
-//   if (channel->OpenResult() == kOpenRegistered) { ... Post / Send ... }
+//   if (channel->Outcome() == ConnectResult::kConnected) { ... Post / Send ... }
 //   channel.reset();  // closes: unregisters, unmaps, closes the handles
 #pragma once
 
@@ -16,15 +16,10 @@
 #include "channel/win32_thread_id.h"
 #include "channel/win32_window_system.h"
 #include "lock/recursive_shared_lock.h"
+#include "region/connect_result.h"
 #include "region/region_view.h"
 
 namespace kx {
-
-enum OpenResult : int32_t {
-  kOpenRegistered = 0,
-  kOpenNameHeld = 1,
-  kOpenFailed = -1,
-};
 
 class AgentChannel {
  public:
@@ -34,7 +29,7 @@ class AgentChannel {
 
   // Opens the region `regionName` (at most 63 UTF-16 units are kept) and
   // registers `agentName`; with a listener, also creates the agent window on
-  // the calling thread. Read OpenResult(): a channel that is not open holds
+  // the calling thread. Read Outcome(): a channel that is not open holds
   // no handle and no view.
   static std::unique_ptr<AgentChannel> Open(const wchar_t* regionName, const char* agentName,
                                             CShareAgentListener* listener);
@@ -44,8 +39,8 @@ class AgentChannel {
   AgentChannel(const AgentChannel&) = delete;
   AgentChannel& operator=(const AgentChannel&) = delete;
 
-  int32_t OpenResult() const { return openResult_; }
-  bool IsOpen() const { return openResult_ == kOpenRegistered; }
+  ConnectResult Outcome() const { return outcome_; }
+  bool IsOpen() const { return outcome_ == ConnectResult::kConnected; }
   // The agent's registry node: its identity in the region; 0 when not open.
   RegionOffset SelfNode() const { return selfNode_; }
   CShareAgentListener* Listener() const { return listener_; }
@@ -70,14 +65,14 @@ class AgentChannel {
 
   // The window's creation completes the registration; its destruction
   // detaches it.
-  friend int32_t CreateAgentWindow(AgentChannel& channel, RegionOffset node,
-                                   CShareAgentListener* listener);
+  friend ConnectResult CreateAgentWindow(AgentChannel& channel, RegionOffset node,
+                                         CShareAgentListener* listener);
   friend void DestroyAgentWindow(AgentChannel& channel, HWND window);
 
   wchar_t regionName_[kRegionNameUnits] = {};
   RegionOffset selfNode_ = 0;
   CShareAgentListener* listener_ = nullptr;
-  int32_t openResult_ = kOpenFailed;
+  ConnectResult outcome_ = ConnectResult::kFailed;
   Win32NamedMutex mutex_;
   Win32ThreadId threads_;
   RecursiveSharedLock lock_{mutex_, threads_};

@@ -68,32 +68,33 @@ LRESULT Dispatch(AgentChannel& channel, HWND window, UINT message, WPARAM wParam
 
 }  // namespace
 
-int32_t CreateAgentWindow(AgentChannel& channel, RegionOffset node, CShareAgentListener* listener) {
+ConnectResult CreateAgentWindow(AgentChannel& channel, RegionOffset node,
+                                CShareAgentListener* listener) {
   const std::wstring className = ClassName(channel);
   HINSTANCE instance = GetModuleHandleW(nullptr);
   const RegionOffset record = ResolveAgentRecord(channel.Region(), node);
   if (record == 0 || !RegisterAgentClass(className, instance)) {
     UnregisterAgent(channel.Region(), node, channel.Windows());
-    return -1;
+    return ConnectResult::kFailed;
   }
   HWND window = CreateWindowExW(0, className.c_str(), L"", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0,
                                 HWND_MESSAGE, nullptr, instance, &channel);
   if (window == nullptr) {
     UnregisterClassW(className.c_str(), instance);
     UnregisterAgent(channel.Region(), node, channel.Windows());
-    return -1;
+    return ConnectResult::kFailed;
   }
   if (!AllowAgentMessages(window)) {
     DestroyWindow(window);
     UnregisterClassW(className.c_str(), instance);
     UnregisterAgent(channel.Region(), node, channel.Windows());
-    return -1;
+    return ConnectResult::kFailed;
   }
   PublishRecordWindow(channel.Region(), record, FromWindowHandle(window));
   channel.window_ = FromWindowHandle(window);
   channel.selfNode_ = node;
   channel.listener_ = listener;
-  return 0;
+  return ConnectResult::kConnected;
 }
 
 void DestroyAgentWindow(AgentChannel& channel, HWND window) {

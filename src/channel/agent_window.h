@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "channel/listener.h"
+#include "region/connect_result.h"
 #include "region/layout.h"
 
 namespace kx {
@@ -18,8 +19,9 @@ class AgentChannel;
 // Registers the window class (an existing one of the same name is reused),
 // creates the window, lets the agent messages through the message filter and
 // publishes the handle in the record of `node`. On failure undoes what it
-// made, unregisters `node` and returns -1; 0 on success.
-int32_t CreateAgentWindow(AgentChannel& channel, RegionOffset node, CShareAgentListener* listener);
+// made, unregisters `node` and returns kFailed; kConnected on success.
+ConnectResult CreateAgentWindow(AgentChannel& channel, RegionOffset node,
+                                CShareAgentListener* listener);
 
 // Destroys the window on its own thread, or posts it WM_CLOSE from any other
 // thread; detaches the channel from it at once.

@@ -64,7 +64,7 @@ bool WakeText(const Packet& packet, std::wstring& text) {
   if (packet.command != 0 ||
       !DecodeValueCell(reinterpret_cast<const uint8_t*>(packet.bytes.data()), 0,
                        packet.bytes.size(), cell) ||
-      cell.tag != static_cast<uint8_t>(ValueTag::kWideText)) {
+      cell.tag != ValueTag::kWideText) {
     return false;
   }
   // The cell's units are unaligned inside the packet; the listener gets an

@@ -16,28 +16,35 @@ namespace {
 // the terminator.
 constexpr size_t kQuadSuffixSize = 4 * 10 + 3 + 1;
 
+// The connect exports return a ConnectResult as its number.
+int32_t Reported(kx::ConnectResult result) {
+  return static_cast<int32_t>(result);
+}
+
+const int32_t kConnectFailed = Reported(kx::ConnectResult::kFailed);
+
 }  // namespace
 
 int32_t AgentConnectByProcessId() {
-  return kx::Guarded(int32_t{-1}, [] {
+  return kx::Guarded(kConnectFailed, [] {
     kx::CIMAgent& agent = kx::GetGlobalAgent();
-    return agent.Connect(std::to_string(GetCurrentProcessId()));
+    return Reported(agent.Connect(std::to_string(GetCurrentProcessId())));
   });
 }
 
 int32_t AgentConnectByString(const char* suffix) {
-  return kx::Guarded(int32_t{-1}, [suffix] {
+  return kx::Guarded(kConnectFailed, [suffix] {
     kx::CIMAgent& agent = kx::GetGlobalAgent();
-    return suffix == nullptr ? int32_t{-1} : agent.Connect(suffix);
+    return suffix == nullptr ? kConnectFailed : Reported(agent.Connect(suffix));
   });
 }
 
 int32_t AgentConnectByQuad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-  return kx::Guarded(int32_t{-1}, [=] {
+  return kx::Guarded(kConnectFailed, [=] {
     kx::CIMAgent& agent = kx::GetGlobalAgent();
     char suffix[kQuadSuffixSize];
     const int length = std::snprintf(suffix, sizeof(suffix), "%u_%u_%u_%u", a, b, c, d);
-    return agent.Connect(std::string_view(suffix, static_cast<size_t>(length)));
+    return Reported(agent.Connect(std::string_view(suffix, static_cast<size_t>(length))));
   });
 }
 

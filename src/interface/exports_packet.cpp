@@ -6,14 +6,6 @@
 #include "interface/thread_results.h"
 #include "text/text_convert.h"
 
-namespace {
-
-std::string_view TextOrEmpty(const char* text) {
-  return text == nullptr ? std::string_view() : std::string_view(text);
-}
-
-}  // namespace
-
 Packet* PacketCreate() {
   return kx::Guarded<Packet*>(nullptr, [] { return new KxPacket(); });
 }
@@ -48,7 +40,7 @@ void PacketWriteInt64(Packet* packet, int64_t value) {
 
 void PacketWriteString(Packet* packet, const char* text) {
   if (packet != nullptr) {
-    kx::Guarded([&] { packet->WriteNarrow(TextOrEmpty(text)); });
+    kx::Guarded([&] { packet->WriteNarrow(kx::TextOrEmpty(text)); });
   }
 }
 
@@ -58,7 +50,7 @@ void PacketWriteWideString(Packet* packet, const char* text) {
   }
   kx::Guarded([&] {
     static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 wchar_t");
-    const std::wstring wide = kx::AnsiToWide(TextOrEmpty(text));
+    const std::wstring wide = kx::AnsiToWide(kx::TextOrEmpty(text));
     packet->WriteWide({reinterpret_cast<const char16_t*>(wide.data()), wide.size()});
   });
 }

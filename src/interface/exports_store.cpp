@@ -11,10 +11,6 @@
 
 namespace {
 
-std::string_view TextOrEmpty(const char* text) {
-  return text == nullptr ? std::string_view() : std::string_view(text);
-}
-
 void Store(const char* key, const kx::CellValue& value) {
   kx::Guarded([key, &value] { kx::SetSharedValue(kx::GetGlobalAgent(), key, value); });
 }
@@ -25,7 +21,7 @@ bool FitsCellLength(size_t length) {
 }
 
 // The key's value when it holds a value of this kind.
-std::optional<kx::StoredValue> LookupKind(const char* key, uint8_t tag) {
+std::optional<kx::StoredValue> LookupKind(const char* key, kx::ValueTag tag) {
   std::optional<kx::StoredValue> value = kx::LookupSharedValue(kx::GetGlobalAgent(), key);
   if (value && value->tag != tag) {
     value.reset();
@@ -52,7 +48,7 @@ void SharedValueSetInt64(const char* key, int64_t value) {
 }
 
 void SharedValueSetString(const char* key, const char* value) {
-  const std::string_view text = TextOrEmpty(value);
+  const std::string_view text = kx::TextOrEmpty(value);
   if (FitsCellLength(text.size())) {
     Store(key, kx::CellValue::Narrow(text.data(), static_cast<int32_t>(text.size())));
   }
@@ -65,7 +61,7 @@ void SharedValueSetWideString(const char* key, const char* value) {
     if (key == nullptr || agent.Channel() == nullptr) {
       return;
     }
-    const std::wstring wide = kx::AnsiToWide(TextOrEmpty(value));
+    const std::wstring wide = kx::AnsiToWide(kx::TextOrEmpty(value));
     if (FitsCellLength(wide.size())) {
       kx::SetSharedValue(agent, key,
                          kx::CellValue::Wide(reinterpret_cast<const char16_t*>(wide.data()),
@@ -76,14 +72,14 @@ void SharedValueSetWideString(const char* key, const char* value) {
 
 int32_t SharedValueGetInt32(const char* key) {
   return kx::Guarded(int32_t{0}, [key] {
-    const auto value = LookupKind(key, static_cast<uint8_t>(kx::ValueTag::kInt32));
+    const auto value = LookupKind(key, kx::ValueTag::kInt32);
     return value ? static_cast<int32_t>(value->number) : 0;
   });
 }
 
 int64_t SharedValueGetInt64(const char* key) {
   return kx::Guarded(int64_t{0}, [key] {
-    const auto value = LookupKind(key, static_cast<uint8_t>(kx::ValueTag::kInt64));
+    const auto value = LookupKind(key, kx::ValueTag::kInt64);
     return value ? value->number : 0;
   });
 }
@@ -92,7 +88,7 @@ const char* SharedValueGetString(const char* key) {
   return kx::Guarded(kx::kEmptyText, [key] {
     std::string& result = kx::ThreadTextResult(kx::TextResult::kSharedValueGetString);
     result.clear();
-    auto value = LookupKind(key, static_cast<uint8_t>(kx::ValueTag::kNarrowText));
+    auto value = LookupKind(key, kx::ValueTag::kNarrowText);
     if (value) {
       result.swap(value->narrow);
     }
@@ -104,7 +100,7 @@ const char* SharedValueGetWideString(const char* key) {
   return kx::Guarded(kx::kEmptyText, [key] {
     std::string& result = kx::ThreadTextResult(kx::TextResult::kSharedValueGetWideString);
     result.clear();
-    const auto value = LookupKind(key, static_cast<uint8_t>(kx::ValueTag::kWideText));
+    const auto value = LookupKind(key, kx::ValueTag::kWideText);
     if (value) {
       kx::WideToAnsi(std::wstring_view(reinterpret_cast<const wchar_t*>(value->wide.data()),
                                        value->wide.size()),

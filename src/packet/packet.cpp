@@ -53,7 +53,7 @@ bool Packet::CellAtCursor(DecodedCell& cell) const {
 
 int32_t Packet::ReadInt32() {
   DecodedCell cell;
-  if (!CellAtCursor(cell) || cell.tag != 2) {
+  if (!CellAtCursor(cell) || cell.tag != ValueTag::kInt32) {
     return 0;
   }
   readPos += cell.size;
@@ -62,7 +62,7 @@ int32_t Packet::ReadInt32() {
 
 int64_t Packet::ReadInt64() {
   DecodedCell cell;
-  if (!CellAtCursor(cell) || cell.tag != 3) {
+  if (!CellAtCursor(cell) || cell.tag != ValueTag::kInt64) {
     return 0;
   }
   readPos += cell.size;
@@ -77,7 +77,7 @@ const char* Packet::ReadNarrow() {
   readPos += cell.size;
   // The cell's own terminator ends the text; an embedded 0 ends it earlier,
   // which is what a reader of a NUL-terminated string sees anyway.
-  return cell.tag == 1 ? reinterpret_cast<const char*>(cell.text) : kEmptyText;
+  return cell.tag == ValueTag::kNarrowText ? reinterpret_cast<const char*>(cell.text) : kEmptyText;
 }
 
 WideTextRef Packet::ReadWide() {
@@ -86,7 +86,7 @@ WideTextRef Packet::ReadWide() {
     return {};
   }
   readPos += cell.size;
-  if (cell.tag != 4) {
+  if (cell.tag != ValueTag::kWideText) {
     return {};
   }
   return {cell.text, cell.textLength};

@@ -6,13 +6,13 @@ namespace kx {
 
 size_t EncodedCellSize(const CellValue& value) {
   switch (value.tag) {
-    case 1:
+    case ValueTag::kNarrowText:
       return static_cast<size_t>(value.textLength) + 6;
-    case 2:
+    case ValueTag::kInt32:
       return 5;
-    case 3:
+    case ValueTag::kInt64:
       return 9;
-    case 4:
+    case ValueTag::kWideText:
       return 2 * static_cast<size_t>(value.textLength) + 7;
     default:
       return 1;
@@ -47,25 +47,25 @@ size_t EncodeValueCell(const CellValue& value, uint8_t* dest, size_t capacity) {
   if (capacity == 0) {
     return 0;
   }
-  dest[0] = value.tag;
+  dest[0] = static_cast<uint8_t>(value.tag);
   switch (value.tag) {
-    case 0:
+    case ValueTag::kEmpty:
       return 1;
-    case 1:
+    case ValueTag::kNarrowText:
       return EncodeText(value, 1, dest, capacity);
-    case 2:
+    case ValueTag::kInt32:
       if (capacity < 5) {
         return 0;
       }
       StoreI32(dest + 1, static_cast<int32_t>(value.number));
       return 5;
-    case 3:
+    case ValueTag::kInt64:
       if (capacity < 9) {
         return 0;
       }
       StoreI64(dest + 1, value.number);
       return 9;
-    case 4:
+    case ValueTag::kWideText:
       return EncodeText(value, 2, dest, capacity);
     default:
       return 0;
@@ -100,28 +100,28 @@ bool DecodeValueCell(const uint8_t* data, size_t pos, size_t end, DecodedCell& o
     return false;
   }
   out = DecodedCell{};
-  out.tag = data[pos];
+  out.tag = static_cast<ValueTag>(data[pos]);
   switch (out.tag) {
-    case 0:
+    case ValueTag::kEmpty:
       out.size = 1;
       return true;
-    case 1:
+    case ValueTag::kNarrowText:
       return DecodeText(data, pos, end, 1, out);
-    case 2:
+    case ValueTag::kInt32:
       if (end - pos < 5) {
         return false;
       }
       out.size = 5;
       out.number = LoadI32(data + pos + 1);
       return true;
-    case 3:
+    case ValueTag::kInt64:
       if (end - pos < 9) {
         return false;
       }
       out.size = 9;
       out.number = LoadI64(data + pos + 1);
       return true;
-    case 4:
+    case ValueTag::kWideText:
       return DecodeText(data, pos, end, 2, out);
     default:
       return false;

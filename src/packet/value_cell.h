@@ -19,21 +19,22 @@ enum class ValueTag : uint8_t {
 // A value to encode: a tag with either a number (kInt32, kInt64) or a text
 // with its length (bytes for kNarrowText, UTF-16 units for kWideText).
 struct CellValue {
-  uint8_t tag = 0;
+  ValueTag tag = ValueTag::kEmpty;
   int64_t number = 0;
   const void* text = nullptr;
   int32_t textLength = 0;
 
-  static CellValue Int32(int32_t v) { return {2, v, nullptr, 0}; }
-  static CellValue Int64(int64_t v) { return {3, v, nullptr, 0}; }
-  static CellValue Narrow(const char* s, int32_t n) { return {1, 0, s, n}; }
-  static CellValue Wide(const char16_t* s, int32_t m) { return {4, 0, s, m}; }
+  static CellValue Int32(int32_t v) { return {ValueTag::kInt32, v, nullptr, 0}; }
+  static CellValue Int64(int64_t v) { return {ValueTag::kInt64, v, nullptr, 0}; }
+  static CellValue Narrow(const char* s, int32_t n) { return {ValueTag::kNarrowText, 0, s, n}; }
+  static CellValue Wide(const char16_t* s, int32_t m) { return {ValueTag::kWideText, 0, s, m}; }
 };
 
 // A complete cell found by DecodeValueCell. For texts, `text` points into the
-// decoded data and `textLength` counts bytes (tag 1) or UTF-16 units (tag 4).
+// decoded data and `textLength` counts bytes (kNarrowText) or UTF-16 units
+// (kWideText).
 struct DecodedCell {
-  uint8_t tag = 0;
+  ValueTag tag = ValueTag::kEmpty;
   size_t size = 0;
   int64_t number = 0;
   const uint8_t* text = nullptr;

@@ -58,33 +58,33 @@ void ResetRecord(RegionView& region, RegionOffset record) {
   region.SetU64(record + kRecordMagic, kAgentMagic);
 }
 
-RegisterResult AttachNewRecord(RegionView& region, RegionOffset node) {
+ConnectResult AttachNewRecord(RegionView& region, RegionOffset node) {
   const RegionOffset record = AllocateBlock(region, kAgentRecordSize);
   region.SetI32(node + kNodeValue, record);
   if (record == 0) {
     RemoveNode(region, node);
-    return kRegisterFailed;
+    return ConnectResult::kFailed;
   }
   region.SetI32(node + kNodeValueLength, kAgentRecordSize);
   PublishRecordWindow(region, record, 0);
   InitQueueHead(region, PostQueueOf(record));
   InitQueueHead(region, DirectQueueOf(record));
   region.SetU64(record + kRecordMagic, kAgentMagic);
-  return kRegistered;
+  return ConnectResult::kConnected;
 }
 
 }  // namespace
 
-RegisterResult RegisterAgent(RegionView& region, const char* name, WindowSystemPort& windows,
-                             RegionOffset& node) {
+ConnectResult RegisterAgent(RegionView& region, const char* name, WindowSystemPort& windows,
+                            RegionOffset& node) {
   const RegionOffset found = FindOrInsertNode(region, kAgentRoot, name);
   if (found == 0) {
-    return kRegisterFailed;
+    return ConnectResult::kFailed;
   }
   const RegionOffset record = region.I32(found + kNodeValue);
   if (record == 0) {
-    const RegisterResult result = AttachNewRecord(region, found);
-    if (result == kRegistered) {
+    const ConnectResult result = AttachNewRecord(region, found);
+    if (result == ConnectResult::kConnected) {
       node = found;
     }
     return result;
@@ -92,17 +92,17 @@ RegisterResult RegisterAgent(RegionView& region, const char* name, WindowSystemP
   // Taking over rewrites all 56 bytes, so the record must be a whole
   // block-area payload inside the mapping.
   if (record < kBlockAreaStart + kBlockPayload || !region.Contains(record, kAgentRecordSize)) {
-    return kRegisterFailed;
+    return ConnectResult::kFailed;
   }
   const uint64_t window = RecordWindow(region, record);
   if (window != 0 && windows.IsWindow(window)) {
     windows.BringToForeground(window);
     Wake(region, record, windows);
-    return kNameHeldByLiveAgent;
+    return ConnectResult::kNameHeld;
   }
   ResetRecord(region, record);
   node = found;
-  return kRegistered;
+  return ConnectResult::kConnected;
 }
 
 bool UnregisterAgent(RegionView& region, RegionOffset node, WindowSystemPort& windows) {

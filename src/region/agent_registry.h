@@ -3,6 +3,7 @@
 // post and direct queue heads.
 #pragma once
 
+#include "region/connect_result.h"
 #include "region/region_view.h"
 #include "region/window_system_port.h"
 
@@ -33,17 +34,11 @@ uint64_t AgentWindow(const RegionView& region, RegionOffset node);
 // The key block holding the agent name of a registry node.
 RegionOffset AgentNameBlock(const RegionView& region, int64_t node);
 
-enum RegisterResult : int32_t {
-  kRegistered = 0,
-  kNameHeldByLiveAgent = 1,
-  kRegisterFailed = -1,
-};
-
-// Region side of registration. On kRegistered, `node` is the caller's
+// Region side of registration. On kConnected, `node` is the caller's
 // registry node and its record has no window yet. A name whose record names
 // a live window is left alone: that window is brought to the front and woken.
-RegisterResult RegisterAgent(RegionView& region, const char* name, WindowSystemPort& windows,
-                             RegionOffset& node);
+ConnectResult RegisterAgent(RegionView& region, const char* name, WindowSystemPort& windows,
+                            RegionOffset& node);
 
 // Tears a registration down: closes a live window, releases key and node,
 // purges both queues, clears the magic and releases the record. False when

@@ -33,7 +33,7 @@ namespace {
 // A text length below 0 has no encoding, and one beyond the region could
 // never be stored; both are refused before anything is allocated.
 bool HasStorableLength(const CellValue& value) {
-  if (value.tag != 1 && value.tag != 4) {
+  if (value.tag != ValueTag::kNarrowText && value.tag != ValueTag::kWideText) {
     return true;
   }
   return value.textLength >= 0 && value.textLength <= kMaxRequest / 2;
@@ -82,14 +82,14 @@ std::optional<StoredValue> StoreLookup(const RegionView& region, const char* key
   StoredValue out;
   out.tag = decoded.tag;
   out.number = decoded.number;
-  if (decoded.tag == 1) {
+  if (decoded.tag == ValueTag::kNarrowText) {
     const auto* text = reinterpret_cast<const char*>(decoded.text);
     const void* nul = std::memchr(text, 0, static_cast<size_t>(decoded.textLength));
     // A 0 that memchr found lies inside the text: its distance is not negative.
     out.narrow.assign(text, nul == nullptr
                                 ? static_cast<size_t>(decoded.textLength)
                                 : static_cast<size_t>(static_cast<const char*>(nul) - text));
-  } else if (decoded.tag == 4) {
+  } else if (decoded.tag == ValueTag::kWideText) {
     out.wide = CopyWideUnits(decoded.text, decoded.textLength);
   }
   return out;

@@ -12,10 +12,10 @@ namespace kx {
 
 // A value copied out of the region.
 struct StoredValue {
-  uint8_t tag = 0;
+  ValueTag tag = ValueTag::kEmpty;
   int64_t number = 0;
-  std::string narrow;   // tag 1: bytes up to the first NUL
-  std::u16string wide;  // tag 4: units up to the first 0 unit
+  std::string narrow;   // kNarrowText: bytes up to the first NUL
+  std::u16string wide;  // kWideText: units up to the first 0 unit
 };
 
 bool StoreExists(const RegionView& region, const char* key);

@@ -64,13 +64,13 @@ std::optional<TypedValue> DecodeStoredCell(const RegionView& region, RegionOffse
     return std::nullopt;
   }
   TypedValue value;
-  value.tag = static_cast<ValueTag>(decoded.tag);
+  value.tag = decoded.tag;
   value.number = decoded.number;
-  if (decoded.tag == 1) {
+  if (decoded.tag == ValueTag::kNarrowText) {
     const std::string_view text(reinterpret_cast<const char*>(decoded.text),
                                 static_cast<size_t>(decoded.textLength));
     value.narrow = std::string(text.substr(0, text.find('\0')));
-  } else if (decoded.tag == 4) {
+  } else if (decoded.tag == ValueTag::kWideText) {
     value.wide = CopyWideUnits(decoded.text, decoded.textLength);
   }
   return value;

@@ -73,7 +73,7 @@ std::string StoreEntry(const StoreEntryReport& entry) {
   if (!entry.value) {
     return out + ",\"kind\":null,\"value\":null,\"notation\":null}";
   }
-  return out + ",\"kind\":\"" + ValueKindName(static_cast<uint8_t>(entry.value->tag)) +
+  return out + ",\"kind\":\"" + ValueKindName(entry.value->tag) +
          "\",\"value\":" + Value(*entry.value) +
          ",\"notation\":" + Utf8(FormatTypedValue(*entry.value)) + "}";
 }

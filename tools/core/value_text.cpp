@@ -372,20 +372,20 @@ std::string FormatWideText(std::u16string_view text) {
   return plain ? body : Quoted(body);
 }
 
-std::string ValueKindName(uint8_t tag) {
+std::string ValueKindName(ValueTag tag) {
   switch (tag) {
-    case 0:
+    case ValueTag::kEmpty:
       return "empty";
-    case 1:
+    case ValueTag::kNarrowText:
       return "str";
-    case 2:
+    case ValueTag::kInt32:
       return "i32";
-    case 3:
+    case ValueTag::kInt64:
       return "i64";
-    case 4:
+    case ValueTag::kWideText:
       return "wstr";
     default:
-      return "tag " + std::to_string(tag);
+      return "tag " + std::to_string(static_cast<int>(tag));
   }
 }
 
@@ -402,20 +402,20 @@ std::string FormatTypedValue(const TypedValue& value) {
     case ValueTag::kWideText:
       return "wstr:" + FormatWideText(value.wide);
   }
-  return ValueKindName(static_cast<uint8_t>(value.tag));
+  return ValueKindName(value.tag);
 }
 
 std::string FormatCell(const DecodedCell& cell) {
   switch (cell.tag) {
-    case 0:
+    case ValueTag::kEmpty:
       return "empty";
-    case 1:
+    case ValueTag::kNarrowText:
       return "str:" + FormatNarrowText(std::string_view(reinterpret_cast<const char*>(cell.text),
                                                         static_cast<size_t>(cell.textLength)));
-    case 2:
-    case 3:
+    case ValueTag::kInt32:
+    case ValueTag::kInt64:
       return ValueKindName(cell.tag) + ":" + std::to_string(cell.number);
-    case 4:
+    case ValueTag::kWideText:
       return "wstr:" + FormatWideText(CopyWideUnits(cell.text, cell.textLength));
     default:
       return ValueKindName(cell.tag);

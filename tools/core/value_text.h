@@ -73,6 +73,6 @@ std::string FormatWideText(std::u16string_view text);
 
 // The kind names of the notation: empty, str, i32, i64, wstr; "tag N" for
 // any other tag.
-std::string ValueKindName(uint8_t tag);
+std::string ValueKindName(ValueTag tag);
 
 }  // namespace kx

@@ -26,7 +26,7 @@ std::unique_ptr<AgentChannel> OpenAs(const PeerOptions& options, const std::stri
                                      PrintingListener& listener) {
   auto channel =
       AgentChannel::Open(WideFromUtf8(options.regionName).c_str(), name.c_str(), &listener);
-  if (channel->OpenResult() == kOpenNameHeld) {
+  if (channel->Outcome() == ConnectResult::kNameHeld) {
     PrintErrorLine("kxpeer: the name " + name +
                    " is held by a running agent (it was brought to the front and woken)");
     return nullptr;

@@ -62,7 +62,7 @@ const std::vector<CellCase>& CellCases() {
 }
 
 size_t PayloadBytes(const CellValue& value) {
-  return static_cast<size_t>(value.textLength) * (value.tag == 4 ? 2 : 1);
+  return static_cast<size_t>(value.textLength) * (value.tag == ValueTag::kWideText ? 2 : 1);
 }
 
 // Decodes `bytes` placed after a few bytes of other data in a buffer of
@@ -100,10 +100,10 @@ TEST(ValueCellTest, TableOfCellsDecodesEncodesAndRejectsTruncation) {
     EXPECT_EQ(cell.tag, value.tag);
     EXPECT_EQ(cell.size, c.bytes.size());
     EXPECT_EQ(EncodedCellSize(value), c.bytes.size());
-    if (value.tag == 2 || value.tag == 3) {
+    if (value.tag == ValueTag::kInt32 || value.tag == ValueTag::kInt64) {
       EXPECT_EQ(cell.number, value.number);
     }
-    if (value.tag == 1 || value.tag == 4) {
+    if (value.tag == ValueTag::kNarrowText || value.tag == ValueTag::kWideText) {
       EXPECT_EQ(decoded.textOffset, 5);
       EXPECT_EQ(cell.textLength, value.textLength);
       EXPECT_EQ(std::memcmp(cell.text, value.text, PayloadBytes(value)), 0);
@@ -151,8 +151,8 @@ TEST(ValueCellTest, TerminatorValueIsNotTested) {
 
 TEST(ValueCellTest, EncodingRefusesUnknownTagsAndNegativeLengths) {
   const CellValue refused[] = {
-      CellValue{5, 0, nullptr, 0},
-      CellValue{255, 0, nullptr, 0},
+      CellValue{static_cast<ValueTag>(5), 0, nullptr, 0},
+      CellValue{static_cast<ValueTag>(255), 0, nullptr, 0},
       CellValue::Narrow("abc", -1),
       CellValue::Wide(kWideXyz, -1),
   };
@@ -161,7 +161,7 @@ TEST(ValueCellTest, EncodingRefusesUnknownTagsAndNegativeLengths) {
     Bytes out(64, 0xCC);
     EXPECT_EQ(EncodeValueCell(value, out.data(), out.size()), 0u);
   }
-  EXPECT_EQ(EncodedCellSize(CellValue{5, 0, nullptr, 0}), 1u);
+  EXPECT_EQ(EncodedCellSize(CellValue{static_cast<ValueTag>(5), 0, nullptr, 0}), 1u);
 }
 
 }  // namespace

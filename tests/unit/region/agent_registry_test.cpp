@@ -26,7 +26,7 @@ int QueueDepth(const RegionView& view, RegionOffset head) {
 
 class RegistryTest : public ::testing::Test {
  protected:
-  RegisterResult Register(const char* name, RegionOffset& node) {
+  ConnectResult Register(const char* name, RegionOffset& node) {
     return RegisterAgent(r.view(), name, windows, node);
   }
   RegionOffset RecordOf(RegionOffset node) { return ResolveAgentRecord(r.view(), node); }
@@ -40,7 +40,7 @@ class RegistryTest : public ::testing::Test {
 
 TEST_F(RegistryTest, FirstRegistrationBuildsNodeAndRecord) {
   RegionOffset node = 0;
-  ASSERT_EQ(Register("kx_im_name_", node), kRegistered);
+  ASSERT_EQ(Register("kx_im_name_", node), ConnectResult::kConnected);
   EXPECT_EQ(FindAgentNode(r.view(), "kx_im_name_"), node);
   EXPECT_EQ(r.Word(node + kNodeParent), kAgentRoot);
   EXPECT_EQ(r.Word(node + kNodeValueLength), 56);
@@ -57,12 +57,12 @@ TEST_F(RegistryTest, FirstRegistrationBuildsNodeAndRecord) {
 
 TEST_F(RegistryTest, LiveHolderIsWokenAndKeepsTheName) {
   RegionOffset node = 0;
-  ASSERT_EQ(Register("kx_vngame_a_name_", node), kRegistered);
+  ASSERT_EQ(Register("kx_vngame_a_name_", node), ConnectResult::kConnected);
   SetWindow(node, 0x1234);
   windows.live.insert(0x1234);
   const RegionOffset record = RecordOf(node);
   RegionOffset second = 0;
-  EXPECT_EQ(Register("kx_vngame_a_name_", second), kNameHeldByLiveAgent);
+  EXPECT_EQ(Register("kx_vngame_a_name_", second), ConnectResult::kNameHeld);
   EXPECT_EQ(second, 0);
   EXPECT_EQ(RecordOf(node), record);
   EXPECT_EQ(windows.foreground, (std::vector<uint64_t>{0x1234}));
@@ -80,12 +80,12 @@ TEST_F(RegistryTest, LiveHolderIsWokenAndKeepsTheName) {
 
 TEST_F(RegistryTest, RefusedWakeIsTakenBack) {
   RegionOffset node = 0;
-  ASSERT_EQ(Register("agent", node), kRegistered);
+  ASSERT_EQ(Register("agent", node), ConnectResult::kConnected);
   SetWindow(node, 7);
   windows.live.insert(7);
   windows.acceptWakes = false;
   RegionOffset second = 0;
-  EXPECT_EQ(Register("agent", second), kNameHeldByLiveAgent);
+  EXPECT_EQ(Register("agent", second), ConnectResult::kNameHeld);
   EXPECT_EQ(windows.wakes.size(), 1u);
   EXPECT_EQ(QueueDepth(r.view(), RecordOf(node) + kRecordDirectQueue), 0);
   EXPECT_TRUE(CheckRegion(r.view()).ok) << CheckRegion(r.view()).violation;
@@ -96,7 +96,7 @@ TEST_F(RegistryTest, DeadOrMissingWindowIsTakenOverWithEmptyQueues) {
     RegionFixture fresh;
     r = fresh;
     RegionOffset node = 0;
-    ASSERT_EQ(Register("agent", node), kRegistered);
+    ASSERT_EQ(Register("agent", node), ConnectResult::kConnected);
     SetWindow(node, window);
     const RegionOffset record = RecordOf(node);
     Packet p;
@@ -104,7 +104,7 @@ TEST_F(RegistryTest, DeadOrMissingWindowIsTakenOverWithEmptyQueues) {
     EnqueueMessage(r.view(), record + kRecordPostQueue, 0, p);
     EnqueueMessage(r.view(), record + kRecordDirectQueue, node, p);
     RegionOffset again = 0;
-    EXPECT_EQ(Register("agent", again), kRegistered) << window;
+    EXPECT_EQ(Register("agent", again), ConnectResult::kConnected) << window;
     EXPECT_EQ(again, node);
     EXPECT_EQ(RecordOf(again), record);
     EXPECT_EQ(r.view().U64(record + kRecordWindow), 0u);
@@ -120,14 +120,14 @@ TEST_F(RegistryTest, FullRegionLeavesNoTraceOfTheName) {
   AllocateBlock(r.view(), 8388488 - 48 - 40);
   const std::vector<uint8_t> before = CanonicalImage(r.bytes());
   RegionOffset node = 0;
-  EXPECT_EQ(Register("abc", node), kRegisterFailed);
+  EXPECT_EQ(Register("abc", node), ConnectResult::kFailed);
   EXPECT_EQ(FindAgentNode(r.view(), "abc"), 0);
   EXPECT_TRUE(CanonicalImage(r.bytes()) == before);
 }
 
 TEST_F(RegistryTest, UnregisterReleasesEverythingAndClosesALiveWindow) {
   RegionOffset node = 0;
-  ASSERT_EQ(Register("agent", node), kRegistered);
+  ASSERT_EQ(Register("agent", node), ConnectResult::kConnected);
   SetWindow(node, 5);
   windows.live.insert(5);
   Packet p;
@@ -142,7 +142,7 @@ TEST_F(RegistryTest, UnregisterReleasesEverythingAndClosesALiveWindow) {
 
 TEST_F(RegistryTest, UnregisterLeavesDeadWindowsAlone) {
   RegionOffset node = 0;
-  ASSERT_EQ(Register("agent", node), kRegistered);
+  ASSERT_EQ(Register("agent", node), ConnectResult::kConnected);
   SetWindow(node, 5);
   UnregisterAgent(r.view(), node, windows);
   EXPECT_TRUE(windows.destroyed.empty());
@@ -159,7 +159,7 @@ struct ResolveCase {
 
 TEST_F(RegistryTest, ResolveRefusesEveryInvalidNode) {
   RegionOffset node = 0;
-  ASSERT_EQ(Register("agent", node), kRegistered);
+  ASSERT_EQ(Register("agent", node), ConnectResult::kConnected);
   const RegionOffset record = RecordOf(node);
   ASSERT_NE(record, 0);
   const std::vector<ResolveCase> cases = {

@@ -89,11 +89,11 @@ struct AllocatingOperation {
   const char* failure;  // what it must report when an allocation fails
 };
 
-std::string RegistrationOutcome(RegisterResult result, const Scene& s) {
+std::string RegistrationOutcome(ConnectResult result, const Scene& s) {
   switch (result) {
-    case kRegistered:
+    case ConnectResult::kConnected:
       return "registered";
-    case kNameHeldByLiveAgent:
+    case ConnectResult::kNameHeld:
       return s.windows.wakes.empty() ? "held" : "held, woken";
     default:
       return "failed";

@@ -159,7 +159,7 @@ std::vector<CorruptCase> Cases() {
          EXPECT_EQ(ResolveAgentRecord(v, p.agent), 0);
          FakeWindows windows;
          RegionOffset node = 0;
-         EXPECT_EQ(RegisterAgent(v, "agent", windows, node), kRegisterFailed);
+         EXPECT_EQ(RegisterAgent(v, "agent", windows, node), ConnectResult::kFailed);
        }},
       {"parent link that does not lead back", 0,
        [](Populated& p) { p.r.SetWord(p.StoreNode("t") + kNodeParent, p.StoreNode("f")); },

@@ -28,7 +28,7 @@ struct RawBlock {
 };
 
 struct ModelValue {
-  uint8_t tag;
+  ValueTag tag;
   int64_t number;
   std::string narrow;
   std::u16string wide;
@@ -146,18 +146,18 @@ class RandomRun {
 
   void SetValue() {
     const std::string key = RandomKey();
-    ModelValue value{static_cast<uint8_t>(1 + Pick(4)), 0, {}, {}};
+    ModelValue value{static_cast<ValueTag>(1 + Pick(4)), 0, {}, {}};
     CellValue cell;
     switch (value.tag) {
-      case 1:
+      case ValueTag::kNarrowText:
         value.narrow.assign(static_cast<size_t>(Pick(40)), static_cast<char>('a' + Pick(26)));
         cell = CellValue::Narrow(value.narrow.data(), static_cast<int32_t>(value.narrow.size()));
         break;
-      case 2:
+      case ValueTag::kInt32:
         value.number = static_cast<int32_t>(rng_());
         cell = CellValue::Int32(static_cast<int32_t>(value.number));
         break;
-      case 3:
+      case ValueTag::kInt64:
         value.number = static_cast<int64_t>(rng_()) << 32 | rng_();
         cell = CellValue::Int64(value.number);
         break;
@@ -186,11 +186,11 @@ class RandomRun {
       return;
     }
     RegionOffset node = 0;
-    const RegisterResult result = RegisterAgent(r_.view(), name.c_str(), windows_, node);
-    if (result == kRegistered) {
+    const ConnectResult result = RegisterAgent(r_.view(), name.c_str(), windows_, node);
+    if (result == ConnectResult::kConnected) {
       agents_[name] = {node, {}};
     } else {
-      EXPECT_EQ(result, kRegisterFailed);
+      EXPECT_EQ(result, ConnectResult::kFailed);
       EXPECT_EQ(FindAgentNode(r_.view(), name.c_str()), 0);
     }
   }

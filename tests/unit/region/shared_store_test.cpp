@@ -29,7 +29,7 @@ TEST_F(StoreTest, ValuesReadBackOnlyAsTheirOwnKind) {
   ASSERT_TRUE(StoreSet(r.view(), "n", CellValue::Int32(5)));
   const auto value = StoreLookup(r.view(), "n");
   ASSERT_TRUE(value.has_value());
-  EXPECT_EQ(value->tag, 2);
+  EXPECT_EQ(value->tag, ValueTag::kInt32);
   EXPECT_EQ(value->number, 5);
   EXPECT_EQ(value->narrow, "");
   EXPECT_TRUE(StoreExists(r.view(), "n"));
@@ -63,7 +63,7 @@ TEST_F(StoreTest, CellsTakeTheirEncodedLength) {
   EXPECT_EQ(StoreLookup(r.view(), "64-bit value")->number, -2);
   const auto empty = StoreLookup(r.view(), "null narrow text");
   ASSERT_TRUE(empty.has_value());
-  EXPECT_EQ(empty->tag, 1);
+  EXPECT_EQ(empty->tag, ValueTag::kNarrowText);
   EXPECT_EQ(empty->narrow, "");
   EXPECT_TRUE(CheckRegion(r.view()).ok) << CheckRegion(r.view()).violation;
 }
@@ -77,7 +77,7 @@ TEST_F(StoreTest, ReplacingKeepsOneNodeAndFreesTheOldCell) {
   EXPECT_EQ(r.Word(kStoreRoot), node);
   EXPECT_EQ(r.Word(node + kNodeLeft) | r.Word(node + kNodeRight), 0);
   EXPECT_EQ(r.Word(oldCell - 4) & kInUseBit, 0);
-  EXPECT_EQ(StoreLookup(r.view(), "k")->tag, 2);
+  EXPECT_EQ(StoreLookup(r.view(), "k")->tag, ValueTag::kInt32);
   EXPECT_TRUE(CheckRegion(r.view()).ok) << CheckRegion(r.view()).violation;
 }
 

@@ -56,7 +56,7 @@ class InspectedRegion : public ::testing::Test {
 
   RegionOffset Register(const char* name, uint64_t window) {
     RegionOffset node = 0;
-    EXPECT_EQ(RegisterAgent(view_, name, windows_, node), kRegistered);
+    EXPECT_EQ(RegisterAgent(view_, name, windows_, node), ConnectResult::kConnected);
     view_.SetU64(Record(node) + kRecordWindow, window);
     Count(std::strlen(name) + 1);
     Count(kNameNodeSize);

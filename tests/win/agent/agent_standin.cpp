@@ -164,7 +164,7 @@ int Run(int argc, char** argv) {
   }
   RecordingListener listener(std::move(rule));
   auto channel = AgentChannel::Open(L"kx_center_name_", argv[1], &listener);
-  PrintLine("open result=" + std::to_string(channel->OpenResult()) + " node=" +
+  PrintLine("open result=" + std::to_string(static_cast<int32_t>(channel->Outcome())) + " node=" +
             std::to_string(channel->SelfNode()) + " window=" + std::to_string(channel->Window()));
   if (!channel->IsOpen()) {
     return 1;

@@ -125,7 +125,7 @@ void CrossSend(AgentChannel& channel, const ListenOptions& options) {
 int Listen(const ListenOptions& options) {
   PrintingListener listener(options.reply);
   auto channel = AgentChannel::Open(options.region.c_str(), options.agent.c_str(), &listener);
-  PrintLine("open result=" + std::to_string(channel->OpenResult()) + " node=" +
+  PrintLine("open result=" + std::to_string(static_cast<int32_t>(channel->Outcome())) + " node=" +
             std::to_string(channel->SelfNode()) + " window=" + std::to_string(channel->Window()));
   if (!channel->IsOpen()) {
     return 1;

@@ -99,7 +99,7 @@ TEST_F(HostileMessageTest, ClosingAfterTheRecordWasRewrittenClosesOnlyTheOwnWind
     SCOPED_TRACE(c.what);
     RecordingListener listener;
     auto second = AgentChannel::Open(region_.c_str(), "second", &listener);
-    ASSERT_EQ(kOpenRegistered, second->OpenResult());
+    ASSERT_EQ(ConnectResult::kConnected, second->Outcome());
     const HWND own = ToWindowHandle(second->Window());
     const RegionOffset node = second->SelfNode();
     RegionOffset record = 0;
@@ -177,7 +177,7 @@ class HostileResultTest : public PeerFixture {
     ASSERT_NE(nullptr, window_);
     // An agent record whose window is the one above.
     LockGuard guard(channel_->Lock());
-    ASSERT_EQ(kRegistered,
+    ASSERT_EQ(ConnectResult::kConnected,
               RegisterAgent(channel_->Region(), "fixed", channel_->Windows(), fakeNode_));
     const RegionOffset record = ResolveAgentRecord(channel_->Region(), fakeNode_);
     PublishRecordWindow(channel_->Region(), record, FromWindowHandle(window_));

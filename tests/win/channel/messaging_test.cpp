@@ -90,7 +90,7 @@ TEST_F(MessagingTest, TwoProcessesSendingToEachOtherAtOnceBothGetTheirReplies) {
 TEST_F(MessagingTest, SendToAWindowOfTheCallingThreadIsAnsweredInline) {
   RecordingListener selfListener(9, 99);
   auto other = AgentChannel::Open(region_.c_str(), "tester.self", &selfListener);
-  ASSERT_EQ(kOpenRegistered, other->OpenResult());
+  ASSERT_EQ(ConnectResult::kConnected, other->Outcome());
   const Packet request = PacketWithInt32(4, 44);
   Packet reply;
   EXPECT_EQ(SendReplied, Send(*channel_, other->SelfNode(), request, reply));
@@ -142,7 +142,7 @@ TEST_F(MessagingTest, PostAndSendToAgentsWithoutALiveWindowFail) {
 
   // An agent registered without a listener has no window: nothing is queued.
   auto quiet = AgentChannel::Open(region_.c_str(), "quiet", nullptr);
-  ASSERT_EQ(kOpenRegistered, quiet->OpenResult());
+  ASSERT_EQ(ConnectResult::kConnected, quiet->Outcome());
   for (RegionOffset addressee : {quiet->SelfNode(), RegionOffset{0}, RegionOffset{-8},
                                  static_cast<RegionOffset>(kRegionSize - 4)}) {
     SCOPED_TRACE(addressee);

@@ -44,7 +44,7 @@ TEST(ChannelOpen, RegistersTheAgentWithAMessageOnlyWindowAndCloseUndoesIt) {
   const std::wstring region = TestRegionName();
   RecordingListener listener;
   auto channel = AgentChannel::Open(region.c_str(), "first", &listener);
-  ASSERT_EQ(kOpenRegistered, channel->OpenResult());
+  ASSERT_EQ(ConnectResult::kConnected, channel->Outcome());
   EXPECT_EQ("", RegionViolation(*channel));
   EXPECT_EQ(kRegionSize, channel->Region().MappedSize());
   EXPECT_EQ(kRegionSize, channel->Region().StoredRegionSize());
@@ -53,7 +53,7 @@ TEST(ChannelOpen, RegistersTheAgentWithAMessageOnlyWindowAndCloseUndoesIt) {
   // A second channel in the same process finds the region already there and
   // registers without a window.
   auto quiet = AgentChannel::Open(region.c_str(), "quiet", nullptr);
-  ASSERT_EQ(kOpenRegistered, quiet->OpenResult());
+  ASSERT_EQ(ConnectResult::kConnected, quiet->Outcome());
   EXPECT_EQ(0u, quiet->Window());
   EXPECT_EQ(nullptr, quiet->Listener());
 
@@ -86,17 +86,17 @@ TEST(ChannelOpen, RegistersTheAgentWithAMessageOnlyWindowAndCloseUndoesIt) {
 
   // Opening the same name again after the close makes a new window.
   auto again = AgentChannel::Open(region.c_str(), "first", &listener);
-  EXPECT_EQ(kOpenRegistered, again->OpenResult());
+  EXPECT_EQ(ConnectResult::kConnected, again->Outcome());
   EXPECT_TRUE(IsWindow(ToWindowHandle(again->Window())));
 }
 
 TEST(ChannelOpen, NullNamesFailWithoutCreatingAnything) {
   const std::wstring region = TestRegionName();
   auto noAgent = AgentChannel::Open(region.c_str(), nullptr, nullptr);
-  EXPECT_EQ(kOpenFailed, noAgent->OpenResult());
+  EXPECT_EQ(ConnectResult::kFailed, noAgent->Outcome());
   EXPECT_FALSE(noAgent->HoldsHandles());
   auto noRegion = AgentChannel::Open(nullptr, "agent", nullptr);
-  EXPECT_EQ(kOpenFailed, noRegion->OpenResult());
+  EXPECT_EQ(ConnectResult::kFailed, noRegion->Outcome());
   EXPECT_FALSE(noRegion->HoldsHandles());
   EXPECT_FALSE(MutexExists(region));
   EXPECT_FALSE(MappingExists(region));
@@ -110,14 +110,14 @@ TEST(ChannelOpen, LiveNameInAnotherProcessGivesOneAndWakesItsHolder) {
   ASSERT_EQ("0", Field(ready, "result")) << ready;
 
   auto second = AgentChannel::Open(region.c_str(), "holder", nullptr);
-  EXPECT_EQ(kOpenNameHeld, second->OpenResult());
+  EXPECT_EQ(ConnectResult::kNameHeld, second->Outcome());
   EXPECT_FALSE(second->HoldsHandles());
   EXPECT_EQ(0, second->SelfNode());
   EXPECT_EQ("wake text=[]", peer.ReadLine());
 
   // The holder's direct queue is empty again and the region intact.
   auto observer = AgentChannel::Open(region.c_str(), "observer", nullptr);
-  ASSERT_EQ(kOpenRegistered, observer->OpenResult());
+  ASSERT_EQ(ConnectResult::kConnected, observer->Outcome());
   const auto holder = static_cast<RegionOffset>(std::stol(Field(ready, "node")));
   EXPECT_TRUE(QueueIsEmpty(*observer, holder, DirectQueueOf));
   EXPECT_EQ("", RegionViolation(*observer));
@@ -135,7 +135,7 @@ TEST(ChannelOpen, GivesUpAfterTenSecondsWhileAnotherProcessHoldsTheMutex) {
   const ULONGLONG start = GetTickCount64();
   auto channel = AgentChannel::Open(region.c_str(), "late", nullptr);
   const ULONGLONG waited = GetTickCount64() - start;
-  EXPECT_EQ(kOpenFailed, channel->OpenResult());
+  EXPECT_EQ(ConnectResult::kFailed, channel->Outcome());
   EXPECT_FALSE(channel->HoldsHandles());
   EXPECT_GE(waited, 9000u);
   EXPECT_FALSE(MappingExists(region));
@@ -146,7 +146,7 @@ TEST(ChannelWindow, PassesHigherMessagesToTheListenerAndLowerOnesToTheDefault) {
   const std::wstring region = TestRegionName();
   RecordingListener listener;
   auto channel = AgentChannel::Open(region.c_str(), "windowed", &listener);
-  ASSERT_EQ(kOpenRegistered, channel->OpenResult());
+  ASSERT_EQ(ConnectResult::kConnected, channel->Outcome());
   HWND window = ToWindowHandle(channel->Window());
   EXPECT_EQ(0, SendMessageW(window, 1050, 7, -3));
   EXPECT_EQ(0, SendMessageW(window, kFirstListenerMessage, 1, 2));
@@ -159,7 +159,7 @@ TEST(ChannelWindow, CloseOnAnotherThreadDetachesTheWindowAndPostsItWmClose) {
   const std::wstring region = TestRegionName();
   RecordingListener listener;
   auto channel = AgentChannel::Open(region.c_str(), "closing", &listener);
-  ASSERT_EQ(kOpenRegistered, channel->OpenResult());
+  ASSERT_EQ(ConnectResult::kConnected, channel->Outcome());
   auto observer = AgentChannel::Open(region.c_str(), "observer", nullptr);
   HWND window = ToWindowHandle(channel->Window());
 
@@ -178,7 +178,7 @@ TEST(ChannelWindow, CloseOnAnotherThreadDetachesTheWindowAndPostsItWmClose) {
 
   // The class that the posted close left registered is used again.
   auto again = AgentChannel::Open(region.c_str(), "closing", &listener);
-  EXPECT_EQ(kOpenRegistered, again->OpenResult());
+  EXPECT_EQ(ConnectResult::kConnected, again->Outcome());
   EXPECT_TRUE(IsWindow(ToWindowHandle(again->Window())));
   EXPECT_EQ("", RegionViolation(*observer));
 }

@@ -8,7 +8,7 @@ namespace kx::test {
 void PeerFixture::SetUp() {
   region_ = TestRegionName();
   channel_ = AgentChannel::Open(region_.c_str(), "tester", &listener_);
-  ASSERT_EQ(kOpenRegistered, channel_->OpenResult());
+  ASSERT_EQ(ConnectResult::kConnected, channel_->Outcome());
 }
 
 void PeerFixture::TearDown() {

@@ -91,7 +91,7 @@ RegionOffset FindAgent(AgentChannel& channel, const std::wstring& name) {
 std::unique_ptr<AgentChannel> OpenQuiet(const std::wstring& region, const std::wstring& agent) {
   auto channel = AgentChannel::Open(region.c_str(), Narrow(agent).c_str(), nullptr);
   if (!channel->IsOpen()) {
-    PrintLine("open result=" + std::to_string(channel->OpenResult()));
+    PrintLine("open result=" + std::to_string(static_cast<int32_t>(channel->Outcome())));
   }
   return channel;
 }
@@ -112,7 +112,7 @@ int HoldMutex(const std::wstring& region) {
 int Listen(const std::wstring& region, const std::wstring& agent, const std::wstring& mode) {
   PrintingListener listener(mode == L"--stall-in-listener");
   auto channel = AgentChannel::Open(region.c_str(), Narrow(agent).c_str(), &listener);
-  PrintLine("open result=" + std::to_string(channel->OpenResult()) + " node=" +
+  PrintLine("open result=" + std::to_string(static_cast<int32_t>(channel->Outcome())) + " node=" +
             std::to_string(channel->SelfNode()) + " window=" + std::to_string(channel->Window()));
   if (!channel->IsOpen()) {
     return 1;
