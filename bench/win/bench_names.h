@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "region/agent_names.h"
+
 namespace kx::bench {
 
 // The peer's message-only window for the bare baselines.
@@ -19,9 +21,6 @@ inline constexpr wchar_t kBaselineMutex[] = L"kxbench_mutex";
 inline constexpr wchar_t kBenchRegion[] = L"kxbench_region";
 inline constexpr char kBenchPeerAgent[] = "kxbench_peer";
 inline constexpr char kBenchGameAgent[] = "kxbench_game";
-// The export path: the peer stands in for the IM client.
-inline constexpr wchar_t kCenterRegion[] = L"kx_center_name_";
-inline constexpr char kImAgent[] = "kx_im_name_";
 
 // Sink window messages (WM_USER and above).
 inline constexpr uint32_t kSinkRoundTrip = 0x0400;

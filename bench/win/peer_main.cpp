@@ -10,6 +10,7 @@
 
 #include "bench_names.h"
 #include "channel/agent_channel.h"
+#include "region/agent_names.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ int main() {
   AnsweringListener listener;
   HWND sink = CreateSink();
   auto benchChannel = kx::AgentChannel::Open(kBenchRegion, kBenchPeerAgent, &listener);
-  auto imChannel = kx::AgentChannel::Open(kCenterRegion, kImAgent, &listener);
+  auto imChannel = kx::AgentChannel::Open(kx::kCenterNameWide.data(), kx::kImAgentName, &listener);
   if (batchEvent == nullptr || baselineMutex == nullptr || ready == nullptr || sink == nullptr ||
       !benchChannel->IsOpen() || !imChannel->IsOpen()) {
     return 1;

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "agent/agent_names.h"
 #include "lock/recursive_shared_lock.h"
+#include "region/agent_names.h"
 #include "region/agent_registry.h"
 #include "text/text_convert.h"
 

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <string>
 
-#include "agent/agent_names.h"
 #include "agent/peer_operations.h"
 #include "interface/boundary.h"
 #include "interface/global_agent.h"
 #include "interface/packet_handle.h"
 #include "interface/thread_results.h"
+#include "region/agent_names.h"
 
 namespace {
 

@@ -42,9 +42,4 @@ void PrintErrorLine(std::string_view line) {
   WriteLine(stderr, line);
 }
 
-std::wstring WideFromUtf8(std::string_view text) {
-  const std::u16string units = Utf8ToUtf16(text).value_or(std::u16string());
-  return std::wstring(units.begin(), units.end());
-}
-
 }  // namespace kx

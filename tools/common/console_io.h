@@ -18,6 +18,4 @@ void UseUtf8Console();
 void PrintLine(std::string_view line);
 void PrintErrorLine(std::string_view line);
 
-std::wstring WideFromUtf8(std::string_view text);
-
 }  // namespace kx

@@ -5,13 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "region/agent_names.h"
+
 namespace kx {
 
 struct InspectOptions {
   bool help = false;
   bool version = false;
   bool json = false;
-  std::string regionName = "kx_center_name_";
+  std::string regionName = kCenterName;
   // How long to wait for the region's mutex before copying without it.
   double waitSeconds = 5;
 };

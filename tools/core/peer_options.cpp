@@ -195,13 +195,13 @@ class PeerArgs {
 
 std::string ResolveAgentName(std::string_view name) {
   if (name == "im") {
-    return "kx_im_name_";
+    return kImAgentName;
   }
   if (name == "launcher") {
-    return "kx_vnlauncher_name_";
+    return kLauncherAgentName;
   }
   if (name.substr(0, kGamePrefix.size()) == kGamePrefix && name.size() > kGamePrefix.size()) {
-    return "kx_vngame_" + std::string(name.substr(kGamePrefix.size())) + "_name_";
+    return GameAgentName(name.substr(kGamePrefix.size()));
   }
   return std::string(name);
 }

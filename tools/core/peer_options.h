@@ -9,12 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "region/agent_names.h"
 #include "reply_rule.h"
 #include "value_text.h"
 
 namespace kx {
-
-inline constexpr const char* kCenterRegionName = "kx_center_name_";
 
 struct PeerOptions {
   enum class Mode { kHelp, kVersion, kListen, kPost, kSend };
@@ -22,7 +21,7 @@ struct PeerOptions {
   // The agent name to register under; empty for a sender without --as,
   // which then picks a name of its own.
   std::string agentName;
-  std::string regionName = kCenterRegionName;
+  std::string regionName = kCenterName;
   ReplyRule reply;
   // Listening ends after this many received packets, or after this long.
   std::optional<int64_t> count;

@@ -10,6 +10,7 @@
 #include "region_snapshot.h"
 #include "report_json.h"
 #include "report_text.h"
+#include "text/text_convert.h"
 
 namespace kx {
 namespace {
@@ -21,7 +22,7 @@ void PrintDocument(const std::string& document) {
 
 int Inspect(const InspectOptions& options) {
   const auto waitMs = static_cast<uint32_t>(std::lround(options.waitSeconds * 1000));
-  RegionSnapshot snapshot = TakeRegionSnapshot(WideFromUtf8(options.regionName), waitMs);
+  RegionSnapshot snapshot = TakeRegionSnapshot(Utf8ToWide(options.regionName), waitMs);
   switch (snapshot.outcome) {
     case RegionSnapshot::Outcome::kNoRegion:
       options.json ? PrintDocument(FormatNoRegionJson()) : PrintLine(snapshot.note);

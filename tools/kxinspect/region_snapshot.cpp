@@ -6,28 +6,12 @@
 #include <cstring>
 
 #include "channel/object_names.h"
+#include "channel/scoped_handle.h"
 #include "region/layout.h"
 
 namespace kx {
 
 namespace {
-
-// Closes a kernel handle when it goes out of scope.
-class ScopedHandle {
- public:
-  explicit ScopedHandle(HANDLE handle) : handle_(handle) {}
-  ~ScopedHandle() {
-    if (handle_ != nullptr) {
-      CloseHandle(handle_);
-    }
-  }
-  ScopedHandle(const ScopedHandle&) = delete;
-  ScopedHandle& operator=(const ScopedHandle&) = delete;
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 std::string ErrorText(const char* what) {
   return std::string(what) + " (error " + std::to_string(GetLastError()) + ")";
@@ -55,7 +39,7 @@ RegionSnapshot TakeRegionSnapshot(const std::wstring& regionName, uint32_t waitM
   RegionSnapshot snapshot;
   const ScopedHandle mapping(OpenFileMappingW(
       FILE_MAP_READ, FALSE, FormatObjectName(regionName.c_str(), kMappingSuffix).c_str()));
-  if (mapping.Get() == nullptr) {
+  if (!mapping) {
     const bool absent = GetLastError() == ERROR_FILE_NOT_FOUND;
     snapshot.outcome =
         absent ? RegionSnapshot::Outcome::kNoRegion : RegionSnapshot::Outcome::kFailed;
@@ -67,7 +51,7 @@ RegionSnapshot TakeRegionSnapshot(const std::wstring& regionName, uint32_t waitM
   const ScopedHandle mutex(OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE,
                                       FormatObjectName(regionName.c_str(), kMutexSuffix).c_str()));
   DWORD wait = WAIT_FAILED;
-  if (mutex.Get() == nullptr) {
+  if (!mutex) {
     snapshot.note = ErrorText("the region's mutex could not be opened; copied without it");
   } else {
     wait = WaitForSingleObject(mutex.Get(), waitMilliseconds);

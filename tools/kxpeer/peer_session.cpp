@@ -13,6 +13,7 @@
 #include "peer_listener.h"
 #include "region/agent_registry.h"
 #include "region/message_queue.h"
+#include "text/text_convert.h"
 
 namespace kx {
 
@@ -25,7 +26,7 @@ constexpr int kExitFailure = 1;
 std::unique_ptr<AgentChannel> OpenAs(const PeerOptions& options, const std::string& name,
                                      PrintingListener& listener) {
   auto channel =
-      AgentChannel::Open(WideFromUtf8(options.regionName).c_str(), name.c_str(), &listener);
+      AgentChannel::Open(Utf8ToWide(options.regionName).c_str(), name.c_str(), &listener);
   if (channel->Outcome() == ConnectResult::kNameHeld) {
     PrintErrorLine("kxpeer: the name " + name +
                    " is held by a running agent (it was brought to the front and woken)");

@@ -22,7 +22,9 @@
 
 #include "channel/agent_channel.h"
 #include "channel/post_send.h"
+#include "channel/scoped_handle.h"
 #include "helper_lines.h"
+#include "region/agent_names.h"
 #include "region/agent_registry.h"
 #include "text/text_convert.h"
 
@@ -125,12 +127,11 @@ void Serve(AgentChannel& channel) {
   MSG message;
   // The thread needs its message queue before the reader posts to it.
   PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
-  HANDLE reader = CreateThread(
+  // The reader runs until the process ends; closing its handle leaves it
+  // running.
+  const ScopedHandle reader(CreateThread(
       nullptr, 0, ReadCommands,
-      reinterpret_cast<void*>(static_cast<uintptr_t>(GetCurrentThreadId())), 0, nullptr);
-  if (reader != nullptr) {
-    CloseHandle(reader);
-  }
+      reinterpret_cast<void*>(static_cast<uintptr_t>(GetCurrentThreadId())), 0, nullptr));
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     if (message.hwnd == nullptr && message.message == kCommandMessage) {
       std::unique_ptr<std::string> line(reinterpret_cast<std::string*>(message.lParam));
@@ -163,7 +164,7 @@ int Run(int argc, char** argv) {
     return 2;
   }
   RecordingListener listener(std::move(rule));
-  auto channel = AgentChannel::Open(L"kx_center_name_", argv[1], &listener);
+  auto channel = AgentChannel::Open(kCenterNameWide.data(), argv[1], &listener);
   PrintLine("open result=" + std::to_string(static_cast<int32_t>(channel->Outcome())) + " node=" +
             std::to_string(channel->SelfNode()) + " window=" + std::to_string(channel->Window()));
   if (!channel->IsOpen()) {

@@ -12,15 +12,16 @@
 #include "kx_ordinals.h"
 #include "line_fields.h"
 #include "owned_packet.h"
+#include "region/agent_names.h"
 #include "region_probe.h"
 
 namespace kx::test {
 
-inline constexpr char kIm[] = "kx_im_name_";
-inline constexpr char kLauncher[] = "kx_vnlauncher_name_";
+inline constexpr const char* kIm = kImAgentName;
+inline constexpr const char* kLauncher = kLauncherAgentName;
 
 inline std::string GameName(const std::string& suffix) {
-  return "kx_vngame_" + suffix + "_name_";
+  return GameAgentName(suffix);
 }
 
 // Fills the packet with the command and one value of every kind, the narrow

@@ -1,5 +1,7 @@
 #include "region_probe.h"
 
+#include "channel/object_names.h"
+#include "region/agent_names.h"
 #include "region/agent_registry.h"
 #include "region/block_words.h"
 #include "region/check_region.h"
@@ -39,10 +41,12 @@ int64_t QueueLength(const RegionView& region, RegionOffset head) {
 
 RegionProbe::RegionProbe(bool writable) : writable_(writable) {
   const DWORD access = writable ? FILE_MAP_WRITE : FILE_MAP_READ;
-  mutex_ = OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, L"kx_center_name_::mtx");
-  mapping_ = OpenFileMappingW(access, FALSE, L"kx_center_name_::shm");
-  if (mutex_ != nullptr && mapping_ != nullptr) {
-    view_ = static_cast<uint8_t*>(MapViewOfFile(mapping_, access, 0, 0, 0));
+  const std::wstring center = kCenterNameWide.data();
+  mutex_.Reset(
+      OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, (center + kMutexSuffix).c_str()));
+  mapping_.Reset(OpenFileMappingW(access, FALSE, (center + kMappingSuffix).c_str()));
+  if (mutex_ && mapping_) {
+    view_ = static_cast<uint8_t*>(MapViewOfFile(mapping_.Get(), access, 0, 0, 0));
   }
 }
 
@@ -50,19 +54,13 @@ RegionProbe::~RegionProbe() {
   if (view_ != nullptr) {
     UnmapViewOfFile(view_);
   }
-  if (mapping_ != nullptr) {
-    CloseHandle(mapping_);
-  }
-  if (mutex_ != nullptr) {
-    CloseHandle(mutex_);
-  }
 }
 
 RegionOffset RegionProbe::AgentNode(const std::string& name) {
   if (!Opened()) {
     return 0;
   }
-  Held held(mutex_);
+  Held held(mutex_.Get());
   return FindAgentNode(ViewOf(view_), name.c_str());
 }
 
@@ -70,7 +68,7 @@ uint64_t RegionProbe::AgentWindow(const std::string& name) {
   if (!Opened()) {
     return 0;
   }
-  Held held(mutex_);
+  Held held(mutex_.Get());
   const RegionView region = ViewOf(view_);
   return kx::AgentWindow(region, FindAgentNode(region, name.c_str()));
 }
@@ -79,7 +77,7 @@ QueueDepths RegionProbe::Queues(const std::string& name) {
   if (!Opened()) {
     return {};
   }
-  Held held(mutex_);
+  Held held(mutex_.Get());
   const RegionView region = ViewOf(view_);
   const RegionOffset record = ResolveAgentRecord(region, FindAgentNode(region, name.c_str()));
   if (record == 0) {
@@ -93,7 +91,7 @@ BlockUse RegionProbe::Blocks() {
   if (!Opened()) {
     return use;
   }
-  Held held(mutex_);
+  Held held(mutex_.Get());
   const RegionView region = ViewOf(view_);
   int64_t block = kHeadSentinel;
   for (int64_t step = 0; block < kTailSentinel && step < region.MaxWalkSteps(); ++step) {
@@ -115,7 +113,7 @@ std::string RegionProbe::Violation() {
   if (!Opened()) {
     return "region not open";
   }
-  Held held(mutex_);
+  Held held(mutex_.Get());
   return CheckRegion(ViewOf(view_)).violation;
 }
 
@@ -123,7 +121,7 @@ bool RegionProbe::Change(const std::function<void(RegionView&)>& change) {
   if (!Opened() || !writable_) {
     return false;
   }
-  Held held(mutex_);
+  Held held(mutex_.Get());
   RegionView region = ViewOf(view_);
   change(region);
   return true;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "channel/scoped_handle.h"
 #include "region/layout.h"
 #include "region/region_view.h"
 
@@ -52,8 +53,8 @@ class RegionProbe {
  private:
   class Held;
 
-  HANDLE mutex_ = nullptr;
-  HANDLE mapping_ = nullptr;
+  ScopedHandle mutex_;
+  ScopedHandle mapping_;
   uint8_t* view_ = nullptr;
   bool writable_ = false;
 };

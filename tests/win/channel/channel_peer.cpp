@@ -20,6 +20,7 @@
 #include "channel/message_filter.h"
 #include "channel/object_names.h"
 #include "channel/post_send.h"
+#include "channel/scoped_handle.h"
 #include "peer_protocol.h"
 #include "region/agent_registry.h"
 #include "text/text_convert.h"
@@ -102,13 +103,12 @@ bool ParseListen(const std::vector<std::wstring>& args, ListenOptions& options) 
 // Waits for the test's event, then sends one request to the target agent
 // while the test sends to this peer.
 void CrossSend(AgentChannel& channel, const ListenOptions& options) {
-  HANDLE event = OpenEventW(SYNCHRONIZE, FALSE, options.crossSendEvent.c_str());
-  if (event == nullptr) {
+  const ScopedHandle event(OpenEventW(SYNCHRONIZE, FALSE, options.crossSendEvent.c_str()));
+  if (!event) {
     PrintLine("sent result=event-missing");
     return;
   }
-  WaitForSingleObject(event, INFINITE);
-  CloseHandle(event);
+  WaitForSingleObject(event.Get(), INFINITE);
   RegionOffset target = 0;
   {
     LockGuard guard(channel.Lock());
@@ -151,16 +151,15 @@ int Listen(const ListenOptions& options) {
 }
 
 int HoldMutex(const std::wstring& region, DWORD milliseconds) {
-  HANDLE mutex =
-      CreateMutexW(nullptr, FALSE, FormatObjectName(region.c_str(), kMutexSuffix).c_str());
-  if (mutex == nullptr || WaitForSingleObject(mutex, INFINITE) != WAIT_OBJECT_0) {
+  const ScopedHandle mutex(
+      CreateMutexW(nullptr, FALSE, FormatObjectName(region.c_str(), kMutexSuffix).c_str()));
+  if (!mutex || WaitForSingleObject(mutex.Get(), INFINITE) != WAIT_OBJECT_0) {
     PrintLine("hold failed");
     return 1;
   }
   PrintLine("held");
   Sleep(milliseconds);
-  ReleaseMutex(mutex);
-  CloseHandle(mutex);
+  ReleaseMutex(mutex.Get());
   PrintLine("released");
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "channel/scoped_handle.h"
 #include "channel/win32_named_mutex.h"
 #include "channel/win32_thread_id.h"
 #include "channel_test_support.h"
@@ -26,12 +27,11 @@ class NamedMutexLockTest : public ::testing::Test {
   bool FreeForAnotherThread() {
     bool free = false;
     std::thread other([&] {
-      HANDLE own = OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, name_.c_str());
-      free = WaitForSingleObject(own, 0) == WAIT_OBJECT_0;
+      const ScopedHandle own(OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, name_.c_str()));
+      free = WaitForSingleObject(own.Get(), 0) == WAIT_OBJECT_0;
       if (free) {
-        ReleaseMutex(own);
+        ReleaseMutex(own.Get());
       }
-      CloseHandle(own);
     });
     other.join();
     return free;
@@ -85,18 +85,17 @@ TEST_F(NamedMutexLockTest, MisuseThrowsAndChangesNothing) {
 TEST_F(NamedMutexLockTest, AnotherThreadWaitsUntilEveryLevelIsGivenBack) {
   lock_.Lock();
   lock_.Lock();
-  HANDLE acquired = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  const ScopedHandle acquired(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   std::thread other([&] {
     lock_.Lock();
-    SetEvent(acquired);
+    SetEvent(acquired.Get());
     lock_.Unlock();
   });
   lock_.Unlock();
-  EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(acquired, 200));
+  EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(acquired.Get(), 200));
   lock_.Unlock();
-  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(acquired, 10000));
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(acquired.Get(), 10000));
   other.join();
-  CloseHandle(acquired);
   EXPECT_EQ(0, lock_.LockCount());
   EXPECT_TRUE(FreeForAnotherThread());
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "channel/post_send.h"
+#include "channel/scoped_handle.h"
 #include "channel/window_handle.h"
 #include "peer_fixture.h"
 #include "peer_protocol.h"
@@ -65,10 +66,10 @@ TEST_F(MessagingTest, RequestsComeBackExactlyAndLeaveBothDirectQueuesEmpty) {
 }
 
 TEST_F(MessagingTest, TwoProcessesSendingToEachOtherAtOnceBothGetTheirReplies) {
-  HANDLE go = CreateEventW(nullptr, TRUE, FALSE, (region_ + L".go").c_str());
-  ASSERT_NE(nullptr, go);
+  const ScopedHandle go(CreateEventW(nullptr, TRUE, FALSE, (region_ + L".go").c_str()));
+  ASSERT_TRUE(go);
   ASSERT_TRUE(StartPeer(L"--reply 7 70 --cross-send " + region_ + L".go tester"));
-  SetEvent(go);
+  SetEvent(go.Get());
   Packet reply;
   EXPECT_EQ(SendReplied, Send(*channel_, peerNode_, PacketWithInt32(3, 30), reply));
   EXPECT_EQ(7, reply.command);
@@ -83,7 +84,6 @@ TEST_F(MessagingTest, TwoProcessesSendingToEachOtherAtOnceBothGetTheirReplies) {
   EXPECT_EQ("0", Field(sent, "result")) << sent;
   EXPECT_EQ(std::to_string(kOwnReplyCommand), Field(sent, "command"));
   EXPECT_EQ(peer::Hex(PacketWithInt32(0, kOwnReplyValue).bytes), Field(sent, "bytes"));
-  CloseHandle(go);
   QuitPeer();
 }
 

@@ -9,6 +9,7 @@
 
 #include "channel/agent_channel.h"
 #include "channel/agent_messages.h"
+#include "channel/scoped_handle.h"
 #include "channel/window_handle.h"
 #include "channel_test_support.h"
 #include "peer_process.h"
@@ -19,19 +20,11 @@ namespace kx::test {
 namespace {
 
 bool MutexExists(const std::wstring& region) {
-  HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, (region + L"::mtx").c_str());
-  if (mutex != nullptr) {
-    CloseHandle(mutex);
-  }
-  return mutex != nullptr;
+  return ScopedHandle(OpenMutexW(SYNCHRONIZE, FALSE, (region + L"::mtx").c_str())).Valid();
 }
 
 bool MappingExists(const std::wstring& region) {
-  HANDLE mapping = OpenFileMappingW(FILE_MAP_READ, FALSE, (region + L"::shm").c_str());
-  if (mapping != nullptr) {
-    CloseHandle(mapping);
-  }
-  return mapping != nullptr;
+  return ScopedHandle(OpenFileMappingW(FILE_MAP_READ, FALSE, (region + L"::shm").c_str())).Valid();
 }
 
 std::wstring ClassNameOf(HWND window) {

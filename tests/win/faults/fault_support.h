@@ -15,14 +15,15 @@
 #include "kx_ordinals.h"
 #include "line_fields.h"
 #include "packet/packet.h"
+#include "region/agent_names.h"
 
 namespace kx::test {
 
-inline constexpr wchar_t kCenter[] = L"kx_center_name_";
-inline constexpr char kIm[] = "kx_im_name_";
+inline constexpr const wchar_t* kCenter = kCenterNameWide.data();
+inline constexpr const char* kIm = kImAgentName;
 
 inline std::string GameName(const std::string& suffix) {
-  return "kx_vngame_" + suffix + "_name_";
+  return GameAgentName(suffix);
 }
 
 // Starts "fault_peer <arguments>" (the channel layer) or "fault_game

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "channel/agent_channel.h"
+#include "channel/scoped_handle.h"
 #include "channel/window_handle.h"
 #include "fault_support.h"
 #include "region_snapshot.h"
@@ -53,18 +54,17 @@ TEST_F(KilledTest, AWaiterGoesOnWhenTheMutexHolderIsKilled) {
     ASSERT_EQ("held", holder->ReadLine());
     // The call runs on this thread, which owns the agent window; another
     // thread kills the holder once the call has waited for a while.
-    HANDLE finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const ScopedHandle finished(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     std::atomic<bool> waited{false};
     std::thread killer([&] {
-      waited = WaitForSingleObject(finished, 500) == WAIT_TIMEOUT;
+      waited = WaitForSingleObject(finished.Get(), 500) == WAIT_TIMEOUT;
       holder->Kill();
     });
     const ULONGLONG start = GetTickCount64();
     const bool worked = waiter.call(kx);
     const ULONGLONG took = GetTickCount64() - start;
-    SetEvent(finished);
+    SetEvent(finished.Get());
     killer.join();
-    CloseHandle(finished);
     EXPECT_TRUE(waited) << "the call did not wait for the holder";
     EXPECT_LT(took, 5000u);
     EXPECT_TRUE(worked);

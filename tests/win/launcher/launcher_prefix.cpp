@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "channel/scoped_handle.h"
+
 namespace kx::test {
 
 namespace {
@@ -38,13 +40,13 @@ bool KeyExists(const std::wstring& path) {
 }
 
 void WriteWholeFile(const std::wstring& path, const std::string& bytes) {
-  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  Check(file != INVALID_HANDLE_VALUE, "CreateFileW");
+  ScopedHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  Check(file.Valid(), "CreateFileW");
   DWORD written = 0;
   const BOOL ok =
-      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
+      WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  file.Reset();
   Check(ok && written == bytes.size(), "WriteFile");
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "channel/scoped_handle.h"
 #include "kx_ordinals.h"
 #include "launcher_prefix.h"
 
@@ -25,15 +26,15 @@ std::wstring FolderOfThisExecutable() {
 
 // The whole file as UTF-16, or nothing while it does not exist.
 std::optional<std::wstring> ReadUtf16File(const std::wstring& path) {
-  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  const kx::ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
     return std::nullopt;
   }
-  std::wstring text(GetFileSize(file, nullptr) / sizeof(wchar_t), L'\0');
+  std::wstring text(GetFileSize(file.Get(), nullptr) / sizeof(wchar_t), L'\0');
   DWORD read = 0;
-  ReadFile(file, text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &read, nullptr);
-  CloseHandle(file);
+  ReadFile(file.Get(), text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &read,
+           nullptr);
   text.resize(read / sizeof(wchar_t));
   return text;
 }

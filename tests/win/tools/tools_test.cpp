@@ -9,6 +9,7 @@
 
 #include "channel/agent_channel.h"
 #include "channel/object_names.h"
+#include "channel/scoped_handle.h"
 #include "region/agent_registry.h"
 #include "region/shared_store.h"
 #include "tool_process.h"
@@ -185,25 +186,25 @@ TEST_F(ToolsTest, InspectTellsAKilledAgentFromALiveOne) {
 TEST_F(ToolsTest, InspectGivesTheMutexBackInsteadOfAbandoningIt) {
   std::string text;
   EXPECT_EQ(Inspect(L"", text), 0) << text;
-  const HANDLE mutex = OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE,
-                                  FormatObjectName(Wide(region_).c_str(), kMutexSuffix).c_str());
-  ASSERT_NE(mutex, nullptr);
-  EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
-  ReleaseMutex(mutex);
-  CloseHandle(mutex);
+  const ScopedHandle mutex(
+      OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE,
+                 FormatObjectName(Wide(region_).c_str(), kMutexSuffix).c_str()));
+  ASSERT_TRUE(mutex);
+  EXPECT_EQ(WaitForSingleObject(mutex.Get(), 0), WAIT_OBJECT_0);
+  ReleaseMutex(mutex.Get());
 }
 
 TEST_F(ToolsTest, InspectCopiesWithoutTheMutexWhenItIsNotFreeInTime) {
   const std::wstring mutexName = FormatObjectName(Wide(region_).c_str(), kMutexSuffix);
-  const HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, mutexName.c_str());
-  ASSERT_NE(mutex, nullptr);
+  const ScopedHandle mutex(OpenMutexW(SYNCHRONIZE, FALSE, mutexName.c_str()));
+  ASSERT_TRUE(mutex);
   // Held by another thread, so that the copy cannot be taken under it.
-  const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  const ScopedHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   struct Hold {
     HANDLE mutex;
     HANDLE release;
-  } hold{mutex, release};
-  HANDLE holder = CreateThread(
+  } hold{mutex.Get(), release.Get()};
+  const ScopedHandle holder(CreateThread(
       nullptr, 0,
       [](void* p) -> DWORD {
         auto* h = static_cast<Hold*>(p);
@@ -212,20 +213,17 @@ TEST_F(ToolsTest, InspectCopiesWithoutTheMutexWhenItIsNotFreeInTime) {
         ReleaseMutex(h->mutex);
         return 0;
       },
-      &hold, 0, nullptr);
-  while (WaitForSingleObject(mutex, 0) == WAIT_OBJECT_0) {
-    ReleaseMutex(mutex);
+      &hold, 0, nullptr));
+  while (WaitForSingleObject(mutex.Get(), 0) == WAIT_OBJECT_0) {
+    ReleaseMutex(mutex.Get());
     Sleep(1);
   }
   std::string text;
   EXPECT_EQ(Inspect(L"--wait 0.2", text), 0) << text;
   EXPECT_TRUE(Contains(text, "not free within 200 ms; copied without it")) << text;
   EXPECT_TRUE(Contains(text, "kx_tools_observer")) << text;
-  SetEvent(release);
-  WaitForSingleObject(holder, INFINITE);
-  CloseHandle(holder);
-  CloseHandle(release);
-  CloseHandle(mutex);
+  SetEvent(release.Get());
+  WaitForSingleObject(holder.Get(), INFINITE);
 }
 
 TEST_F(ToolsTest, InspectOfARegionThatDoesNotExistSaysNoAgentRuns) {

@@ -1,4 +1,4 @@
-#include "agent/agent_names.h"
+#include "region/agent_names.h"
 
 namespace kx {
 
