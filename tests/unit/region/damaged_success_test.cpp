@@ -129,7 +129,7 @@ std::vector<DamageCase> Cases() {
        [](Image& i) { i.r.SetWord(i.first + kQueueNext, i.Cell("m")); },
        [](RegionView& v, Image& i) {
          RegionOffset node = 0;
-         return std::string(RegisterAgent(v, "agent", i.windows, node) == kRegistered
+         return std::string(RegisterAgent(v, "agent", i.windows, node) == ConnectResult::kConnected
                                 ? "registered"
                                 : "not registered");
        },
