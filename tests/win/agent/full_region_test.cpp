@@ -92,5 +92,38 @@ TEST_F(FullRegionTest, EveryOperationFailsCleanlyAndWorksOnceSpaceIsFree) {
   EXPECT_EQ("", probe.Violation());
 }
 
+// A request that fits the region, answered by a reply that does not: the
+// peer takes the request, cannot queue its reply, and the requester gets
+// false with its reply packet unchanged and nothing left in the region.
+TEST_F(FullRegionTest, ARequestWhoseReplyCannotBeQueuedFailsCleanly) {
+  const Ordinals& kx = Kx();
+  const std::string replyBytes = "01c8000000" + Hex(std::string(200, 'r'));
+  auto im = StartStandIn(kIm, L"--reply 77 " + std::wstring(replyBytes.begin(), replyBytes.end()));
+  ASSERT_TRUE(im);
+  ASSERT_EQ(0, kx.AgentConnectByString("full"));
+  RegionProbe probe;
+  const BlockUse empty = probe.Blocks();
+  PacketHandle request;
+  kx.PacketSetCommand(request.get(), 92);
+  PacketHandle reply;
+  kx.PacketSetCommand(reply.get(), 5);
+  {
+    // Room for the request's node (24 bytes), not for the reply's.
+    RegionFiller filler(24);
+    ASSERT_TRUE(filler.Filled());
+    EXPECT_LT(filler.FreeBytes(), 200);
+    const BlockUse full = probe.Blocks();
+    EXPECT_FALSE(kx.AgentSendToIm(request.get(), reply.get()));
+    EXPECT_EQ("1", Field(im->ReadLineStartingWith("message"), "reply")) << "the peer got it";
+    EXPECT_EQ(5, kx.PacketGetCommand(reply.get()));
+    EXPECT_EQ(full, probe.Blocks());
+    EXPECT_EQ("", probe.Violation());
+  }
+  EXPECT_EQ(empty, probe.Blocks());
+  EXPECT_TRUE(kx.AgentSendToIm(request.get(), reply.get()));
+  EXPECT_EQ(77, kx.PacketGetCommand(reply.get()));
+  EXPECT_EQ(replyBytes, Hex(reply.body().bytes));
+}
+
 }  // namespace
 }  // namespace kx::test

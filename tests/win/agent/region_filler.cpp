@@ -22,11 +22,11 @@ int64_t FreeBytesOf(const RegionView& region) {
 
 }  // namespace
 
-RegionFiller::RegionFiller() {
-  region_.Change([this](RegionView& region) {
-    // The smallest block there is, taken first and given back last, so that
-    // it is the one free block left, between used ones.
-    const RegionOffset spare = AllocateBlock(region, 1);
+RegionFiller::RegionFiller(int64_t spareRequest) {
+  region_.Change([this, spareRequest](RegionView& region) {
+    // Taken first and given back last, so that it is the one free block
+    // left, between used ones.
+    const RegionOffset spare = AllocateBlock(region, spareRequest);
     if (spare == 0) {
       return;
     }

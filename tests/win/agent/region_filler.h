@@ -1,7 +1,7 @@
 // Fills the desktop's region from the test process, beside the DLL's own
-// connection: under the region's mutex one block of the smallest size is
-// taken, then blocks until nothing fits, and the first one is given back, so
-// that the region is full to within that one small block.
+// connection: under the region's mutex one block for a request of
+// `spareRequest` bytes is taken, then blocks until nothing fits, and the
+// first one is given back, so that the region is full to within that block.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@ class RegionFiller {
  public:
   // Fills the region of the center name; Filled() is false when no process
   // holds the region.
-  RegionFiller();
+  explicit RegionFiller(int64_t spareRequest = 1);
   // Releases every block still taken.
   ~RegionFiller() { Release(); }
   RegionFiller(const RegionFiller&) = delete;
