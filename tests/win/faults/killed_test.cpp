@@ -265,5 +265,47 @@ TEST_F(KilledTest, APostWhoseSenderDiedBeforeAnnouncingItPutsTheReceiverOneBehin
   EXPECT_EQ("", behind.Violation());
 }
 
+// Ends the requester while its request is being answered, so that the reply
+// is queued for a process that no longer waits for it.
+class RequesterKillingListener : public KeepingListener {
+ public:
+  void OnMessage(const Packet& packet, int64_t sender, Packet* reply) override {
+    if (reply != nullptr && requester != nullptr) {
+      requester->Kill();
+    }
+    KeepingListener::OnMessage(packet, sender, reply);
+  }
+  ChildProcess* requester = nullptr;
+};
+
+// A reply is queued in the requester's direct queue and its offset returned
+// through the window message; a requester that died meanwhile never takes
+// it, and it stays until the requester's name is registered again.
+TEST_F(KilledTest, AReplyToARequesterKilledWhileWaitingStaysUntilItsNameIsTakenOver) {
+  const std::wstring region = OwnRegionName();
+  RequesterKillingListener listener;
+  auto receiver = AgentChannel::Open(region.c_str(), "receiver", &listener);
+  ASSERT_TRUE(receiver->IsOpen());
+  auto requester = StartPeer(L"send " + region + L" requester receiver 5");
+  listener.requester = requester.get();
+  ASSERT_TRUE(PumpUntil([&] { return listener.messages.size() == 1; }));
+
+  RegionSnapshot left(region);
+  const RegionOffset requesterNode = left.AgentNode("requester");
+  const std::vector<RegionOffset> replies = left.Queue("requester", QueueKind::kDirect);
+  ASSERT_EQ(1u, replies.size());
+  EXPECT_TRUE(left.Addressed(replies[0], requesterNode));
+  std::cout << "a reply left for a killed requester holds " << left.BlockSize(replies[0])
+            << " region bytes\n";
+  EXPECT_EQ("", left.Violation());
+
+  auto next = StartListener(region, "requester");
+  ASSERT_TRUE(next);
+  RegionSnapshot taken(region);
+  EXPECT_EQ(requesterNode, taken.AgentNode("requester"));
+  EXPECT_TRUE(taken.Queue("requester", QueueKind::kDirect).empty());
+  EXPECT_FALSE(taken.InUse(replies[0]));
+}
+
 }  // namespace
 }  // namespace kx::test
