@@ -12,6 +12,7 @@
 
 #include "bench_cases.h"
 #include "bench_names.h"
+#include "channel/scoped_handle.h"
 #include "export_cases.h"
 #include "lock/recursive_shared_lock.h"
 #include "peer_process.h"
@@ -178,16 +179,17 @@ void PostsUpTo4KiB(const TimingPlan& plan, const Targets& to, RatioTable& ratios
 int Run(const TimingPlan& plan) {
   PeerProcess peer;
   Require(peer.Start(), "the peer process did not start");
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, kBaselineMutex);
-  HANDLE batchEnd = CreateEventW(nullptr, FALSE, FALSE, kBatchEvent);
-  Require(mutex != nullptr && batchEnd != nullptr, "baseline mutex and event");
+  const ScopedHandle mutex(CreateMutexW(nullptr, FALSE, kBaselineMutex));
+  const ScopedHandle batchEnd(CreateEventW(nullptr, FALSE, FALSE, kBatchEvent));
+  Require(mutex && batchEnd, "baseline mutex and event");
   auto channel = AgentChannel::Open(kBenchRegion, kBenchGameAgent, nullptr);
   Require(channel->IsOpen(), "AgentChannel::Open");
   const RegionOffset peerNode = FindPeer(*channel);
   Require(peerNode != 0, "the peer agent is not registered");
   Require(ConnectGame(), "the game did not connect, or the IM stand-in is not alive");
 
-  const Targets to{{peer.Sink(), mutex, batchEnd}, {channel.get(), peerNode, batchEnd}};
+  const Targets to{{peer.Sink(), mutex.Get(), batchEnd.Get()},
+                   {channel.get(), peerNode, batchEnd.Get()}};
   std::printf("median of %d interleaved rounds of %.2f s per case\n", plan.rounds,
               plan.roundSeconds);
   RatioTable ratios;
@@ -195,8 +197,6 @@ int Run(const TimingPlan& plan) {
   LargePayloads(plan, to, ratios);
   PostsUpTo4KiB(plan, to, ratios);
   ratios.Print();
-  CloseHandle(batchEnd);
-  CloseHandle(mutex);
   return 0;
 }
 

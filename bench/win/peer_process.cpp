@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bench_names.h"
+#include "channel/scoped_handle.h"
 
 namespace kx::bench {
 
@@ -22,24 +23,22 @@ std::wstring PeerPath() {
 }  // namespace
 
 bool PeerProcess::Start() {
-  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, kReadyEvent);
+  const ScopedHandle ready(CreateEventW(nullptr, TRUE, FALSE, kReadyEvent));
   // A peer left over from an earlier run may have set it: only this
   // peer's readiness counts.
-  if (ready == nullptr) {
+  if (!ready) {
     return false;
   }
-  ResetEvent(ready);
+  ResetEvent(ready.Get());
   std::wstring commandLine = L"\"" + PeerPath() + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                       &startup, &process_)) {
-    CloseHandle(ready);
     return false;
   }
-  HANDLE waits[] = {ready, process_.hProcess};
+  HANDLE waits[] = {ready.Get(), process_.hProcess};
   const DWORD woken = WaitForMultipleObjects(2, waits, FALSE, kReadyTimeoutMilliseconds);
-  CloseHandle(ready);
   if (woken != WAIT_OBJECT_0) {
     return false;
   }

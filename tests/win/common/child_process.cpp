@@ -14,13 +14,6 @@ constexpr DWORD kReadChunk = 4096;
 // else to do meanwhile.
 constexpr DWORD kIdleMilliseconds = 1;
 
-void CloseIfOpen(HANDLE& handle) {
-  if (handle != nullptr) {
-    CloseHandle(handle);
-    handle = nullptr;
-  }
-}
-
 // A copy of the test runner's output pipe inherited by a child (and from it
 // by Wine's service processes) keeps the runner waiting after the test ends.
 void KeepOwnStandardHandlesFromChildren() {
@@ -38,60 +31,59 @@ ChildProcess::ChildProcess(const std::wstring& program, const std::wstring& argu
   // process has freed may carry the value a new pipe end is about to get.
   KeepOwnStandardHandlesFromChildren();
   SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-  HANDLE childOutput = nullptr;
-  HANDLE childInput = nullptr;
-  if (!CreatePipe(&outputPipe_, &childOutput, &inherit, 0)) {
-    outputPipe_ = nullptr;
+  HANDLE ownOutput = nullptr;
+  HANDLE ownInput = nullptr;
+  HANDLE childOutputEnd = nullptr;
+  HANDLE childInputEnd = nullptr;
+  if (!CreatePipe(&ownOutput, &childOutputEnd, &inherit, 0)) {
     return;
   }
-  if (!CreatePipe(&childInput, &input_, &inherit, 0)) {
-    input_ = nullptr;
-    CloseHandle(childOutput);
+  outputPipe_.Reset(ownOutput);
+  const ScopedHandle childOutput(childOutputEnd);
+  if (!CreatePipe(&childInputEnd, &ownInput, &inherit, 0)) {
     return;
   }
+  input_.Reset(ownInput);
+  const ScopedHandle childInput(childInputEnd);
   // Only the child's ends are inherited, so that its exit ends our reads.
-  SetHandleInformation(outputPipe_, HANDLE_FLAG_INHERIT, 0);
-  SetHandleInformation(input_, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(outputPipe_.Get(), HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(input_.Get(), HANDLE_FLAG_INHERIT, 0);
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = childOutput;
-  startup.hStdError = childOutput;
-  startup.hStdInput = childInput;
+  startup.hStdOutput = childOutput.Get();
+  startup.hStdError = childOutput.Get();
+  startup.hStdInput = childInput.Get();
   const std::wstring path = BesideTestExecutable(program + L".exe");
   std::wstring commandLine = L"\"" + path + L"\" " + arguments;
   PROCESS_INFORMATION info{};
   if (CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE, creationFlags,
                      nullptr, nullptr, &startup, &info)) {
-    process_ = info.hProcess;
+    process_.Reset(info.hProcess);
     processId_ = info.dwProcessId;
-    CloseHandle(info.hThread);
+    // Only the process handle is kept.
+    const ScopedHandle thread(info.hThread);
   }
-  CloseHandle(childOutput);
-  CloseHandle(childInput);
 }
 
 ChildProcess::~ChildProcess() {
   Kill();
-  CloseIfOpen(input_);
-  CloseIfOpen(process_);
-  CloseIfOpen(outputPipe_);
 }
 
 void ChildProcess::WriteLine(const std::string& line) {
   const std::string text = line + "\n";
   DWORD written = 0;
-  if (input_ != nullptr) {
-    WriteFile(input_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  if (input_) {
+    WriteFile(input_.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   }
 }
 
 void ChildProcess::CloseInput() {
-  CloseIfOpen(input_);
+  input_.Reset();
 }
 
 bool ChildProcess::ReadMore(ULONGLONG deadline) {
-  if (outputPipe_ == nullptr) {
+  if (!outputPipe_) {
     return false;
   }
   for (;;) {
@@ -99,7 +91,8 @@ bool ChildProcess::ReadMore(ULONGLONG deadline) {
     // Once the child closed its end the peek fails, under Wine even while
     // bytes it wrote are still unread; a read then takes those bytes without
     // blocking, or fails too.
-    if (!PeekNamedPipe(outputPipe_, nullptr, 0, nullptr, &available, nullptr) || available > 0) {
+    if (!PeekNamedPipe(outputPipe_.Get(), nullptr, 0, nullptr, &available, nullptr) ||
+        available > 0) {
       return ReadAvailable(available > 0 && available < kReadChunk ? available : kReadChunk);
     }
     if (GetTickCount64() > deadline) {
@@ -116,7 +109,7 @@ bool ChildProcess::ReadMore(ULONGLONG deadline) {
 bool ChildProcess::ReadAvailable(DWORD most) {
   char chunk[kReadChunk];
   DWORD got = 0;
-  if (!ReadFile(outputPipe_, chunk, most, &got, nullptr) || got == 0) {
+  if (!ReadFile(outputPipe_.Get(), chunk, most, &got, nullptr) || got == 0) {
     return false;
   }
   output_.append(chunk, got);
@@ -167,8 +160,8 @@ std::string ChildProcess::ReadLineContaining(const std::string& text) {
 
 int ChildProcess::WaitForExit(DWORD milliseconds) {
   DWORD code = 0;
-  if (process_ == nullptr || WaitForSingleObject(process_, milliseconds) != WAIT_OBJECT_0 ||
-      !GetExitCodeProcess(process_, &code)) {
+  if (!process_ || WaitForSingleObject(process_.Get(), milliseconds) != WAIT_OBJECT_0 ||
+      !GetExitCodeProcess(process_.Get(), &code)) {
     return -1;
   }
   return static_cast<int>(code);
@@ -181,9 +174,9 @@ int ChildProcess::Finish(DWORD milliseconds) {
 }
 
 void ChildProcess::Kill() {
-  if (process_ != nullptr && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
-    TerminateProcess(process_, 99);
-    WaitForSingleObject(process_, kChildWaitMilliseconds);
+  if (process_ && WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT) {
+    TerminateProcess(process_.Get(), 99);
+    WaitForSingleObject(process_.Get(), kChildWaitMilliseconds);
   }
 }
 

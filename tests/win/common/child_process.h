@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "channel/scoped_handle.h"
+
 namespace kx::test {
 
 // What the reads return once the child closed its output or a read timed out.
@@ -29,7 +31,7 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
-  bool Started() const { return process_ != nullptr; }
+  bool Started() const { return process_.Valid(); }
   DWORD ProcessId() const { return processId_; }
   // Everything read from the child so far, line ends included.
   const std::string& Output() const { return output_; }
@@ -59,10 +61,10 @@ class ChildProcess {
   bool ReadAvailable(DWORD most);
 
   std::function<void()> whileWaiting_;
-  HANDLE process_ = nullptr;
+  ScopedHandle process_;
   DWORD processId_ = 0;
-  HANDLE input_ = nullptr;
-  HANDLE outputPipe_ = nullptr;
+  ScopedHandle input_;
+  ScopedHandle outputPipe_;
   std::string output_;
   // Where the next unread line starts in output_.
   size_t lineStart_ = 0;
