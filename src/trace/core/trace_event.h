@@ -1,0 +1,83 @@
+// What the trace records: one event per line, made of a kind, a few numbers
+// and names, and for failures the reason noted where the failure happened.
+// Payload bytes never reach an event, only their count.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace kx {
+
+// Why an operation failed, in the terms of the layer that found out.
+enum class TraceReason : uint8_t {
+  kNone,
+  kNotConnected,
+  kPeerNotRegistered,
+  // The peer's record holds no window: it registered without one.
+  kPeerNoWindow,
+  // value: the window handle that no longer names a window.
+  kPeerWindowGone,
+  // value: the bytes asked of the allocator.
+  kRegionFull,
+  // value: the packet's bytes; extra: the most a message may carry.
+  kPacketTooLarge,
+  // value: the milliseconds waited.
+  kOpenWaitTimedOut,
+  // value: the system's error code.
+  kKernelObjectFailed,
+  // value: the system's error code.
+  kWindowNotMade,
+  // value: the registry node whose record failed the region checks.
+  kRecordRefused,
+  // value: the queue head or node that failed the region checks.
+  kQueueRefused,
+  // value: an offset received from another process that failed the checks.
+  kOffsetRefused,
+  // value: the system's error code for a window message it did not take.
+  kMessageRefused,
+  // value: the word the peer answered with (0: it sent no reply).
+  kNoReply,
+  // value: the window of the live agent that holds the name.
+  kNameHeld,
+  // The event's text holds the exception's message.
+  kException,
+};
+
+struct FailureNote {
+  TraceReason reason = TraceReason::kNone;
+  int64_t value = 0;
+  int64_t extra = 0;
+};
+
+enum class TraceEventKind : uint8_t {
+  kConnect,
+  kDisconnect,
+  kFailed,
+  kSent,
+  kReceived,
+  kTakeover,
+  kPurge,
+};
+
+enum class MessageKind : uint8_t { kPost, kRequest, kReply, kWake };
+
+struct TraceEvent {
+  TraceEventKind kind = TraceEventKind::kFailed;
+  MessageKind message = MessageKind::kPost;
+  // The connect's or disconnect's agent name, the failed operation, or the
+  // agent whose name was taken over or whose queues were purged.
+  std::string_view subject;
+  // The other agent of a message or of a failed peer operation.
+  std::string_view peer;
+  int32_t command = 0;
+  int64_t bytes = 0;
+  // The connect's result, or the number of nodes purged.
+  int64_t count = 0;
+  // For a reply: microseconds from sending the request; negative when none.
+  int64_t micros = -1;
+  FailureNote failure;
+  // The exception's message, or who holds a name (process id and image).
+  std::string_view text;
+};
+
+}  // namespace kx
