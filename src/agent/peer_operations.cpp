@@ -3,6 +3,7 @@
 #include "channel/post_send.h"
 #include "lock/recursive_shared_lock.h"
 #include "region/agent_registry.h"
+#include "trace/core/trace_sink.h"
 
 namespace kx {
 
@@ -10,28 +11,48 @@ namespace kx {
 // found is the node queued to, and a post costs one mutex wait, a request
 // two (Send gives every level away while it waits for the reply).
 
-bool PostToPeer(CIMAgent& agent, const char* peerName, const Packet& packet) {
+namespace {
+
+AgentChannel* ConnectedChannel(const CIMAgent& agent) {
   AgentChannel* channel = agent.Channel();
+  if (channel == nullptr) {
+    NoteFailure(TraceReason::kNotConnected);
+  }
+  return channel;
+}
+
+RegionOffset FindPeer(const RegionView& region, const char* peerName) {
+  const RegionOffset peer = FindAgentNode(region, peerName);
+  if (peer == 0) {
+    NoteFailure(TraceReason::kPeerNotRegistered);
+  }
+  return peer;
+}
+
+}  // namespace
+
+bool PostToPeer(CIMAgent& agent, const char* peerName, const Packet& packet) {
+  AgentChannel* channel = ConnectedChannel(agent);
   if (channel == nullptr) {
     return false;
   }
   LockGuard guard(channel->Lock());
-  const RegionOffset peer = FindAgentNode(channel->Region(), peerName);
+  const RegionOffset peer = FindPeer(channel->Region(), peerName);
   return peer != 0 && Post(*channel, peer, packet);
 }
 
 bool SendToPeer(CIMAgent& agent, const char* peerName, const Packet& request, Packet& reply) {
-  AgentChannel* channel = agent.Channel();
+  AgentChannel* channel = ConnectedChannel(agent);
   if (channel == nullptr) {
     return false;
   }
   LockGuard guard(channel->Lock());
-  const RegionOffset peer = FindAgentNode(channel->Region(), peerName);
+  const RegionOffset peer = FindPeer(channel->Region(), peerName);
   return peer != 0 && Send(*channel, peer, request, reply) == SendReplied;
 }
 
 bool IsPeerAlive(CIMAgent& agent, const char* peerName) {
-  AgentChannel* channel = agent.Channel();
+  AgentChannel* channel = ConnectedChannel(agent);
   if (channel == nullptr) {
     return false;
   }
@@ -39,9 +60,14 @@ bool IsPeerAlive(CIMAgent& agent, const char* peerName) {
   {
     LockGuard guard(channel->Lock());
     const RegionView& region = channel->Region();
-    window = AgentWindow(region, FindAgentNode(region, peerName));
+    const RegionOffset peer = FindPeer(region, peerName);
+    window = peer == 0 ? 0 : AgentWindow(region, peer);
   }
-  return window != 0 && channel->Windows().IsWindow(window);
+  if (window != 0 && !channel->Windows().IsWindow(window)) {
+    NoteFailure(TraceReason::kPeerWindowGone, static_cast<int64_t>(window));
+    return false;
+  }
+  return window != 0;
 }
 
 }  // namespace kx

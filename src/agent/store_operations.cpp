@@ -1,6 +1,7 @@
 #include "agent/store_operations.h"
 
 #include "lock/recursive_shared_lock.h"
+#include "trace/core/trace_sink.h"
 
 namespace kx {
 
@@ -8,6 +9,9 @@ namespace {
 
 // The channel to use for a key, or null when the operation must not start.
 AgentChannel* ChannelFor(const CIMAgent& agent, const char* key) {
+  if (agent.Channel() == nullptr) {
+    NoteFailure(TraceReason::kNotConnected);
+  }
   return key == nullptr ? nullptr : agent.Channel();
 }
 

@@ -9,6 +9,7 @@
 #include "channel/window_handle.h"
 #include "region/agent_registry.h"
 #include "region/allocator.h"
+#include "trace/trace_output.h"
 
 namespace kx {
 
@@ -65,6 +66,7 @@ AgentChannel::AgentChannel(const wchar_t* regionName) {
 
 std::unique_ptr<AgentChannel> AgentChannel::Open(const wchar_t* regionName, const char* agentName,
                                                  CShareAgentListener* listener) {
+  ConfigureTraceOnce();
   std::unique_ptr<AgentChannel> channel(new AgentChannel(regionName));
   if (regionName != nullptr && agentName != nullptr) {
     channel->OpenUnderName(regionName, agentName, listener);
@@ -95,8 +97,15 @@ void AgentChannel::OpenUnderName(const wchar_t* regionName, const char* agentNam
 
 bool AgentChannel::OpenMutexAndWait(const wchar_t* regionName, void* security) {
   const std::wstring name = FormatObjectName(regionName, kMutexSuffix);
-  return mutex_.Open(name.c_str(), static_cast<SECURITY_ATTRIBUTES*>(security)) &&
-         mutex_.WaitFor(kOpenWaitMilliseconds);
+  if (!mutex_.Open(name.c_str(), static_cast<SECURITY_ATTRIBUTES*>(security))) {
+    NoteFailure(TraceReason::kKernelObjectFailed, GetLastError());
+    return false;
+  }
+  if (!mutex_.WaitFor(kOpenWaitMilliseconds)) {
+    NoteFailure(TraceReason::kOpenWaitTimedOut, kOpenWaitMilliseconds);
+    return false;
+  }
+  return true;
 }
 
 bool AgentChannel::MapRegion(const wchar_t* regionName, void* security, bool& created) {
@@ -105,6 +114,7 @@ bool AgentChannel::MapRegion(const wchar_t* regionName, void* security, bool& cr
       INVALID_HANDLE_VALUE, static_cast<SECURITY_ATTRIBUTES*>(security),
       PAGE_READWRITE | SEC_COMMIT, 0, static_cast<DWORD>(kRegionSize), name.c_str()));
   if (!mapping_) {
+    NoteFailure(TraceReason::kKernelObjectFailed, GetLastError());
     return false;
   }
   created = GetLastError() != ERROR_ALREADY_EXISTS;
@@ -114,6 +124,7 @@ bool AgentChannel::MapRegion(const wchar_t* regionName, void* security, bool& cr
   view_ =
       MapViewOfFile(mapping_.Get(), FILE_MAP_ALL_ACCESS, 0, 0, static_cast<SIZE_T>(kRegionSize));
   if (view_ == nullptr) {
+    NoteFailure(TraceReason::kKernelObjectFailed, GetLastError());
     return false;
   }
   region_ = RegionView(static_cast<uint8_t*>(view_), static_cast<size_t>(kRegionSize));
@@ -136,6 +147,11 @@ void AgentChannel::Register(const char* agentName, CShareAgentListener* listener
     }
   }
   outcome_ = result;
+  if (result == ConnectResult::kConnected) {
+    if (TraceSink* sink = ActiveTraceSink()) {
+      sink->SetAgentName(agentName);
+    }
+  }
 }
 
 void AgentChannel::ReleaseHandles() {
@@ -156,6 +172,9 @@ AgentChannel::~AgentChannel() {
     LockGuard guard(lock_);
     UnregisterAgent(region_, selfNode_, windows_);
     selfNode_ = 0;
+    if (TraceSink* sink = ActiveTraceSink()) {
+      sink->SetAgentName({});
+    }
   }
   // A record that another process damaged may no longer name this window,
   // and the window must not outlive the channel its procedure points to.

@@ -9,6 +9,7 @@
 #include "channel/receive.h"
 #include "channel/window_handle.h"
 #include "region/agent_registry.h"
+#include "trace/core/trace_sink.h"
 
 namespace kx {
 
@@ -74,17 +75,20 @@ ConnectResult CreateAgentWindow(AgentChannel& channel, RegionOffset node,
   HINSTANCE instance = GetModuleHandleW(nullptr);
   const RegionOffset record = ResolveAgentRecord(channel.Region(), node);
   if (record == 0 || !RegisterAgentClass(className, instance)) {
+    NoteFailure(TraceReason::kWindowNotMade, GetLastError());
     UnregisterAgent(channel.Region(), node, channel.Windows());
     return ConnectResult::kFailed;
   }
   HWND window = CreateWindowExW(0, className.c_str(), L"", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0,
                                 HWND_MESSAGE, nullptr, instance, &channel);
   if (window == nullptr) {
+    NoteFailure(TraceReason::kWindowNotMade, GetLastError());
     UnregisterClassW(className.c_str(), instance);
     UnregisterAgent(channel.Region(), node, channel.Windows());
     return ConnectResult::kFailed;
   }
   if (!AllowAgentMessages(window)) {
+    NoteFailure(TraceReason::kWindowNotMade, GetLastError());
     DestroyWindow(window);
     UnregisterClassW(className.c_str(), instance);
     UnregisterAgent(channel.Region(), node, channel.Windows());

@@ -2,9 +2,11 @@
 
 #include "channel/agent_channel.h"
 #include "channel/agent_messages.h"
+#include "channel/message_trace.h"
 #include "channel/window_handle.h"
 #include "region/agent_registry.h"
 #include "region/message_queue.h"
+#include "trace/trace_output.h"
 
 namespace kx {
 
@@ -26,11 +28,24 @@ bool FindAddressee(AgentChannel& channel, RegionOffset node, Addressee& addresse
   }
   const uint64_t window = RecordWindow(channel.Region(), addressee.record);
   addressee.window = ToWindowHandle(window);
+  if (window == 0) {
+    NoteFailure(TraceReason::kPeerNoWindow);
+  }
   return window != 0;
 }
 
 LPARAM SenderWord(const AgentChannel& channel) {
   return static_cast<LPARAM>(channel.SelfNode());
+}
+
+// A request answered with 0: the window went away before or while it was
+// sent, or the peer queued no reply.
+void NoteNoReply(HWND window) {
+  if (IsWindow(window)) {
+    NoteFailure(TraceReason::kNoReply, 0);
+  } else {
+    NoteFailure(TraceReason::kPeerWindowGone, static_cast<int64_t>(FromWindowHandle(window)));
+  }
 }
 
 // A request whose window is gone reaches nobody: the window's thread ended
@@ -59,6 +74,7 @@ void ReleaseRequestToDeadWindow(AgentChannel& channel, const Addressee& target,
 
 bool Post(AgentChannel& channel, RegionOffset addressee, const Packet& packet) {
   if (!channel.IsOpen()) {
+    NoteFailure(TraceReason::kNotConnected);
     return false;
   }
   LockGuard guard(channel.Lock());
@@ -73,8 +89,13 @@ bool Post(AgentChannel& channel, RegionOffset addressee, const Packet& packet) {
   // Posted under the lock, so that a refusal takes back exactly this node
   // and notifications reach the addressee in the order of the nodes.
   if (PostMessageW(target.window, WM_AGENT_POST, 0, SenderWord(channel))) {
+    if (TraceSink* sink = ActiveTraceSink()) [[unlikely]] {
+      TraceMessage(*sink, TraceEventKind::kSent, MessageKind::kPost, packet,
+                   AgentNameOf(channel.Region(), addressee));
+    }
     return true;
   }
+  NoteWindowRefused(FromWindowHandle(target.window));
   DiscardNewestMessage(channel.Region(), head);
   return false;
 }
@@ -82,6 +103,7 @@ bool Post(AgentChannel& channel, RegionOffset addressee, const Packet& packet) {
 SendResult Send(AgentChannel& channel, RegionOffset addressee, const Packet& request,
                 Packet& reply) {
   if (!channel.IsOpen()) {
+    NoteFailure(TraceReason::kNotConnected);
     return SendNoAddressee;
   }
   RecursiveSharedLock& lock = channel.Lock();
@@ -95,6 +117,13 @@ SendResult Send(AgentChannel& channel, RegionOffset addressee, const Packet& req
   if (node == 0) {
     return SendNotQueued;
   }
+  TraceSink* const sink = ActiveTraceSink();
+  int64_t sentAt = 0;
+  if (sink != nullptr) [[unlikely]] {
+    TraceMessage(*sink, TraceEventKind::kSent, MessageKind::kRequest, request,
+                 AgentNameOf(channel.Region(), addressee));
+    sentAt = TraceMicroseconds();
+  }
   // Every level is given away while waiting: the addressee needs the mutex
   // to answer, and requests to this thread's own window are answered during
   // the wait.
@@ -104,8 +133,15 @@ SendResult Send(AgentChannel& channel, RegionOffset addressee, const Packet& req
                    SenderWord(channel));
   lock.Relock(levels);
   const auto replyNode = static_cast<RegionOffset>(static_cast<uint32_t>(result));
+  if (replyNode == 0) {
+    NoteNoReply(target.window);
+  }
   if (CheckMessageOffset(channel.Region(), replyNode, channel.SelfNode()) &&
       DequeueMessage(channel.Region(), replyNode, &reply) != 0) {
+    if (sink != nullptr) [[unlikely]] {
+      TraceMessage(*sink, TraceEventKind::kReceived, MessageKind::kReply, reply,
+                   AgentNameOf(channel.Region(), addressee), TraceMicroseconds() - sentAt);
+    }
     return SendReplied;
   }
   if (result == 0) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "channel/agent_channel.h"
+#include "channel/message_trace.h"
 #include "region/agent_registry.h"
 #include "region/message_queue.h"
 
@@ -15,12 +16,32 @@ RegionOffset LowOffset(int64_t word) {
   return static_cast<RegionOffset>(static_cast<uint32_t>(static_cast<uint64_t>(word)));
 }
 
+// The received message's event, written while the handler still holds the
+// lock under which the sender's name is read; a wake names no sender.
+bool TraceTaken(AgentChannel& channel, MessageKind kind, const Packet& packet, int64_t sender) {
+  if (TraceSink* sink = ActiveTraceSink()) [[unlikely]] {
+    TraceMessage(
+        *sink, TraceEventKind::kReceived, kind, packet,
+        kind == MessageKind::kWake ? std::string_view() : AgentNameOf(channel.Region(), sender));
+  }
+  return true;
+}
+
+// The failure of a handler, with the reason its checks noted.
+void TraceFailedHandler(std::string_view handler) {
+  if (TraceSink* sink = ActiveTraceSink()) [[unlikely]] {
+    TraceReceiveFailure(*sink, handler);
+  }
+}
+
 // Takes a direct-queue node addressed with `check` into `packet`; false when
 // the offset fails the test or the node cannot be copied.
-bool TakeDirectNode(AgentChannel& channel, RegionOffset node, int32_t check, Packet& packet) {
+bool TakeDirectNode(AgentChannel& channel, RegionOffset node, int32_t check, Packet& packet,
+                    int64_t sender) {
   LockGuard guard(channel.Lock());
   return CheckMessageOffset(channel.Region(), node, check) &&
-         DequeueMessage(channel.Region(), node, &packet) != 0;
+         DequeueMessage(channel.Region(), node, &packet) != 0 &&
+         TraceTaken(channel, MessageKind::kRequest, packet, sender);
 }
 
 // A wake carries the check value 0, as every post does, so the check alone
@@ -33,10 +54,11 @@ bool TakeOwnWakeNode(AgentChannel& channel, RegionOffset node, Packet& packet) {
   const RegionOffset record = ResolveAgentRecord(region, channel.SelfNode());
   return record != 0 && CheckMessageOffset(region, node, 0) &&
          QueueHoldsNode(region, DirectQueueOf(record), node) &&
-         DequeueMessage(region, node, &packet) != 0;
+         DequeueMessage(region, node, &packet) != 0 &&
+         TraceTaken(channel, MessageKind::kWake, packet, 0);
 }
 
-bool TakeOldestPost(AgentChannel& channel, Packet& packet) {
+bool TakeOldestPost(AgentChannel& channel, Packet& packet, int64_t sender) {
   LockGuard guard(channel.Lock());
   RegionView& region = channel.Region();
   const RegionOffset record = ResolveAgentRecord(region, channel.SelfNode());
@@ -44,7 +66,8 @@ bool TakeOldestPost(AgentChannel& channel, Packet& packet) {
     return false;
   }
   const RegionOffset oldest = OldestMessage(region, PostQueueOf(record));
-  return oldest != 0 && DequeueMessage(region, oldest, &packet) != 0;
+  return oldest != 0 && DequeueMessage(region, oldest, &packet) != 0 &&
+         TraceTaken(channel, MessageKind::kPost, packet, sender);
 }
 
 RegionOffset QueueReply(AgentChannel& channel, int64_t sender, const Packet& reply) {
@@ -55,7 +78,14 @@ RegionOffset QueueReply(AgentChannel& channel, int64_t sender, const Packet& rep
   if (record == 0) {
     return 0;
   }
-  return EnqueueMessage(region, DirectQueueOf(record), senderNode, reply);
+  const RegionOffset queued = EnqueueMessage(region, DirectQueueOf(record), senderNode, reply);
+  if (queued != 0) {
+    if (TraceSink* sink = ActiveTraceSink()) [[unlikely]] {
+      TraceMessage(*sink, TraceEventKind::kSent, MessageKind::kReply, reply,
+                   AgentNameOf(region, senderNode));
+    }
+  }
+  return queued;
 }
 
 // The text of the wake packet: command 0 and a complete wide text first.
@@ -82,7 +112,11 @@ void ReceivePost(AgentChannel& channel, int64_t sender) noexcept {
       return;
     }
     Packet packet;
-    if (TakeOldestPost(channel, packet) && channel.Listener() != nullptr) {
+    if (!TakeOldestPost(channel, packet, sender)) {
+      TraceFailedHandler("receive-post");
+      return;
+    }
+    if (channel.Listener() != nullptr) {
       channel.Listener()->OnMessage(packet, sender, nullptr);
     }
   } catch (...) {
@@ -97,14 +131,19 @@ RegionOffset AnswerRequest(AgentChannel& channel, int64_t sender, RegionOffset r
       return 0;
     }
     Packet packet;
-    if (!TakeDirectNode(channel, request, channel.SelfNode(), packet)) {
+    if (!TakeDirectNode(channel, request, channel.SelfNode(), packet, sender)) {
+      TraceFailedHandler("receive-request");
       return 0;
     }
     Packet reply;
     if (channel.Listener() != nullptr) {
       channel.Listener()->OnMessage(packet, sender, &reply);
     }
-    return QueueReply(channel, sender, reply);
+    const RegionOffset queued = QueueReply(channel, sender, reply);
+    if (queued == 0) {
+      TraceFailedHandler("send-reply");
+    }
+    return queued;
   } catch (...) {
     return 0;
   }
@@ -114,6 +153,7 @@ void ReceiveWake(AgentChannel& channel, RegionOffset wakeNode) noexcept {
   try {
     Packet packet;
     if (!TakeOwnWakeNode(channel, wakeNode, packet)) {
+      TraceFailedHandler("receive-wake");
       return;
     }
     std::wstring text;

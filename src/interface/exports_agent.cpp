@@ -5,7 +5,6 @@
 
 #include "agent/peer_operations.h"
 #include "interface/boundary.h"
-#include "interface/global_agent.h"
 #include "interface/packet_handle.h"
 #include "interface/thread_results.h"
 #include "region/agent_names.h"
@@ -26,22 +25,20 @@ const int32_t kConnectFailed = Reported(kx::ConnectResult::kFailed);
 }  // namespace
 
 int32_t AgentConnectByProcessId() {
-  return kx::Guarded(kConnectFailed, [] {
-    kx::CIMAgent& agent = kx::GetGlobalAgent();
+  return kx::GuardedAgentCall({"AgentConnectByProcessId"}, kConnectFailed, [](kx::CIMAgent& agent) {
     return Reported(agent.Connect(std::to_string(GetCurrentProcessId())));
   });
 }
 
 int32_t AgentConnectByString(const char* suffix) {
-  return kx::Guarded(kConnectFailed, [suffix] {
-    kx::CIMAgent& agent = kx::GetGlobalAgent();
-    return suffix == nullptr ? kConnectFailed : Reported(agent.Connect(suffix));
-  });
+  return kx::GuardedAgentCall(
+      {"AgentConnectByString"}, kConnectFailed, [suffix](kx::CIMAgent& agent) {
+        return suffix == nullptr ? kConnectFailed : Reported(agent.Connect(suffix));
+      });
 }
 
 int32_t AgentConnectByQuad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-  return kx::Guarded(kConnectFailed, [=] {
-    kx::CIMAgent& agent = kx::GetGlobalAgent();
+  return kx::GuardedAgentCall({"AgentConnectByQuad"}, kConnectFailed, [=](kx::CIMAgent& agent) {
     char suffix[kQuadSuffixSize];
     const int length = std::snprintf(suffix, sizeof(suffix), "%u_%u_%u_%u", a, b, c, d);
     return Reported(agent.Connect(std::string_view(suffix, static_cast<size_t>(length))));
@@ -49,67 +46,67 @@ int32_t AgentConnectByQuad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
 }
 
 void AgentDisconnect() {
-  kx::Guarded([] { kx::GetGlobalAgent().Disconnect(); });
+  kx::GuardedAgentCall({"AgentDisconnect"}, [](kx::CIMAgent& agent) { agent.Disconnect(); });
 }
 
 bool AgentIsConnected() {
-  return kx::Guarded(false, [] { return kx::GetGlobalAgent().IsConnected(); });
+  return kx::GuardedAgentCall({"AgentIsConnected"}, false,
+                              [](kx::CIMAgent& agent) { return agent.IsConnected(); });
 }
 
 bool AgentPopMessage(Packet* destination) {
-  return kx::Guarded(false, [destination] {
-    kx::CIMAgent& agent = kx::GetGlobalAgent();
+  return kx::GuardedAgentCall({"AgentPopMessage"}, false, [destination](kx::CIMAgent& agent) {
     return destination != nullptr && agent.PopMessage(*destination);
   });
 }
 
 const char* AgentGetName() {
-  return kx::Guarded(kx::kEmptyText, [] {
+  return kx::GuardedAgentCall({"AgentGetName"}, kx::kEmptyText, [](kx::CIMAgent& agent) {
     std::string& name = kx::ThreadTextResult(kx::TextResult::kAgentGetName);
-    name = kx::GetGlobalAgent().GetName();
+    name = agent.GetName();
     return name.c_str();
   });
 }
 
 namespace {
 
-bool PostTo(const char* peer, const Packet* packet) {
-  return kx::Guarded(false, [peer, packet] {
-    kx::CIMAgent& agent = kx::GetGlobalAgent();
-    return packet != nullptr && kx::PostToPeer(agent, peer, *packet);
+bool PostTo(kx::ExportName call, const Packet* packet) {
+  return kx::GuardedAgentCall(call, false, [call, packet](kx::CIMAgent& agent) {
+    return packet != nullptr && kx::PostToPeer(agent, call.peer, *packet);
   });
 }
 
-bool SendTo(const char* peer, const Packet* request, Packet* reply) {
-  return kx::Guarded(false, [peer, request, reply] {
-    kx::CIMAgent& agent = kx::GetGlobalAgent();
-    return request != nullptr && reply != nullptr && kx::SendToPeer(agent, peer, *request, *reply);
+bool SendTo(kx::ExportName call, const Packet* request, Packet* reply) {
+  return kx::GuardedAgentCall(call, false, [call, request, reply](kx::CIMAgent& agent) {
+    return request != nullptr && reply != nullptr &&
+           kx::SendToPeer(agent, call.peer, *request, *reply);
   });
 }
 
-bool IsAlive(const char* peer) {
-  return kx::Guarded(false, [peer] { return kx::IsPeerAlive(kx::GetGlobalAgent(), peer); });
+bool IsAlive(kx::ExportName call) {
+  return kx::GuardedAgentCall(
+      call, false, [call](kx::CIMAgent& agent) { return kx::IsPeerAlive(agent, call.peer); });
 }
 
 }  // namespace
 
 bool AgentPostToIm(const Packet* packet) {
-  return PostTo(kx::kImAgentName, packet);
+  return PostTo({"AgentPostToIm", kx::kImAgentName}, packet);
 }
 bool AgentPostToLauncher(const Packet* packet) {
-  return PostTo(kx::kLauncherAgentName, packet);
+  return PostTo({"AgentPostToLauncher", kx::kLauncherAgentName}, packet);
 }
 
 bool AgentSendToIm(const Packet* request, Packet* reply) {
-  return SendTo(kx::kImAgentName, request, reply);
+  return SendTo({"AgentSendToIm", kx::kImAgentName}, request, reply);
 }
 bool AgentSendToLauncher(const Packet* request, Packet* reply) {
-  return SendTo(kx::kLauncherAgentName, request, reply);
+  return SendTo({"AgentSendToLauncher", kx::kLauncherAgentName}, request, reply);
 }
 
 bool AgentIsImAlive() {
-  return IsAlive(kx::kImAgentName);
+  return IsAlive({"AgentIsImAlive", kx::kImAgentName});
 }
 bool AgentIsLauncherAlive() {
-  return IsAlive(kx::kLauncherAgentName);
+  return IsAlive({"AgentIsLauncherAlive", kx::kLauncherAgentName});
 }

@@ -5,14 +5,14 @@
 
 #include "agent/store_operations.h"
 #include "interface/boundary.h"
-#include "interface/global_agent.h"
 #include "interface/thread_results.h"
 #include "text/text_convert.h"
 
 namespace {
 
-void Store(const char* key, const kx::CellValue& value) {
-  kx::Guarded([key, &value] { kx::SetSharedValue(kx::GetGlobalAgent(), key, value); });
+void Store(const char* name, const char* key, const kx::CellValue& value) {
+  kx::GuardedAgentCall(
+      {name}, [key, &value](kx::CIMAgent& agent) { kx::SetSharedValue(agent, key, value); });
 }
 
 // A text longer than a cell's 32-bit length could never fit the region.
@@ -21,8 +21,8 @@ bool FitsCellLength(size_t length) {
 }
 
 // The key's value when it holds a value of this kind.
-std::optional<kx::StoredValue> LookupKind(const char* key, kx::ValueTag tag) {
-  std::optional<kx::StoredValue> value = kx::LookupSharedValue(kx::GetGlobalAgent(), key);
+std::optional<kx::StoredValue> LookupKind(kx::CIMAgent& agent, const char* key, kx::ValueTag tag) {
+  std::optional<kx::StoredValue> value = kx::LookupSharedValue(agent, key);
   if (value && value->tag != tag) {
     value.reset();
   }
@@ -32,33 +32,41 @@ std::optional<kx::StoredValue> LookupKind(const char* key, kx::ValueTag tag) {
 }  // namespace
 
 bool SharedValueExists(const char* key) {
-  return kx::Guarded(false, [key] { return kx::HasSharedValue(kx::GetGlobalAgent(), key); });
+  return kx::GuardedAgentCall({"SharedValueExists"}, false, [key](kx::CIMAgent& agent) {
+    return kx::HasSharedValue(agent, key);
+  });
 }
 
 bool SharedValueRemove(const char* key) {
-  return kx::Guarded(false, [key] { return kx::RemoveSharedValue(kx::GetGlobalAgent(), key); });
+  return kx::GuardedAgentCall({"SharedValueRemove"}, false, [key](kx::CIMAgent& agent) {
+    return kx::RemoveSharedValue(agent, key);
+  });
 }
 
 void SharedValueSetInt32(const char* key, int32_t value) {
-  Store(key, kx::CellValue::Int32(value));
+  Store("SharedValueSetInt32", key, kx::CellValue::Int32(value));
 }
 
 void SharedValueSetInt64(const char* key, int64_t value) {
-  Store(key, kx::CellValue::Int64(value));
+  Store("SharedValueSetInt64", key, kx::CellValue::Int64(value));
 }
 
 void SharedValueSetString(const char* key, const char* value) {
   const std::string_view text = kx::TextOrEmpty(value);
   if (FitsCellLength(text.size())) {
-    Store(key, kx::CellValue::Narrow(text.data(), static_cast<int32_t>(text.size())));
+    Store("SharedValueSetString", key,
+          kx::CellValue::Narrow(text.data(), static_cast<int32_t>(text.size())));
   }
 }
 
 void SharedValueSetWideString(const char* key, const char* value) {
-  kx::Guarded([key, value] {
+  kx::GuardedAgentCall({"SharedValueSetWideString"}, [key, value](kx::CIMAgent& agent) {
     static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 wchar_t");
-    kx::CIMAgent& agent = kx::GetGlobalAgent();
-    if (key == nullptr || agent.Channel() == nullptr) {
+    if (agent.Channel() == nullptr) {
+      kx::NoteFailure(kx::TraceReason::kNotConnected);
+      return;
+    }
+    if (key == nullptr) {
       return;
     }
     const std::wstring wide = kx::AnsiToWide(kx::TextOrEmpty(value));
@@ -71,24 +79,24 @@ void SharedValueSetWideString(const char* key, const char* value) {
 }
 
 int32_t SharedValueGetInt32(const char* key) {
-  return kx::Guarded(int32_t{0}, [key] {
-    const auto value = LookupKind(key, kx::ValueTag::kInt32);
+  return kx::GuardedAgentCall({"SharedValueGetInt32"}, int32_t{0}, [key](kx::CIMAgent& agent) {
+    const auto value = LookupKind(agent, key, kx::ValueTag::kInt32);
     return value ? static_cast<int32_t>(value->number) : 0;
   });
 }
 
 int64_t SharedValueGetInt64(const char* key) {
-  return kx::Guarded(int64_t{0}, [key] {
-    const auto value = LookupKind(key, kx::ValueTag::kInt64);
+  return kx::GuardedAgentCall({"SharedValueGetInt64"}, int64_t{0}, [key](kx::CIMAgent& agent) {
+    const auto value = LookupKind(agent, key, kx::ValueTag::kInt64);
     return value ? value->number : 0;
   });
 }
 
 const char* SharedValueGetString(const char* key) {
-  return kx::Guarded(kx::kEmptyText, [key] {
+  return kx::GuardedAgentCall({"SharedValueGetString"}, kx::kEmptyText, [key](kx::CIMAgent& agent) {
     std::string& result = kx::ThreadTextResult(kx::TextResult::kSharedValueGetString);
     result.clear();
-    auto value = LookupKind(key, kx::ValueTag::kNarrowText);
+    auto value = LookupKind(agent, key, kx::ValueTag::kNarrowText);
     if (value) {
       result.swap(value->narrow);
     }
@@ -97,15 +105,16 @@ const char* SharedValueGetString(const char* key) {
 }
 
 const char* SharedValueGetWideString(const char* key) {
-  return kx::Guarded(kx::kEmptyText, [key] {
-    std::string& result = kx::ThreadTextResult(kx::TextResult::kSharedValueGetWideString);
-    result.clear();
-    const auto value = LookupKind(key, kx::ValueTag::kWideText);
-    if (value) {
-      kx::WideToAnsi(std::wstring_view(reinterpret_cast<const wchar_t*>(value->wide.data()),
-                                       value->wide.size()),
-                     result);
-    }
-    return result.c_str();
-  });
+  return kx::GuardedAgentCall(
+      {"SharedValueGetWideString"}, kx::kEmptyText, [key](kx::CIMAgent& agent) {
+        std::string& result = kx::ThreadTextResult(kx::TextResult::kSharedValueGetWideString);
+        result.clear();
+        const auto value = LookupKind(agent, key, kx::ValueTag::kWideText);
+        if (value) {
+          kx::WideToAnsi(std::wstring_view(reinterpret_cast<const wchar_t*>(value->wide.data()),
+                                           value->wide.size()),
+                         result);
+        }
+        return result.c_str();
+      });
 }

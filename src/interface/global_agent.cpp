@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "trace/trace_output.h"
+
 namespace kx {
 
 namespace {
@@ -38,6 +40,10 @@ CIMAgent& GetGlobalAgent() {
   }
   int expected = kNotBuilt;
   if (g_agentState.compare_exchange_strong(expected, kBuilding, std::memory_order_acq_rel)) {
+    // The trace is chosen before the agent exists, so that the first call
+    // of the process is already traced, and it is closed after the agent's
+    // disconnect at unloading has been traced.
+    ConfigureTraceOnce();
     new (g_agentStorage) CIMAgent();
     std::atexit(DestroyAgent);
     g_agentState.store(kBuilt, std::memory_order_release);

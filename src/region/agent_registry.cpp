@@ -1,8 +1,11 @@
 #include "region/agent_registry.h"
 
+#include <string>
+
 #include "region/allocator.h"
 #include "region/message_queue.h"
 #include "region/name_tree.h"
+#include "trace/core/trace_sink.h"
 
 namespace kx {
 
@@ -10,7 +13,9 @@ RegionOffset FindAgentNode(const RegionView& region, const char* name) {
   return FindNode(region, kAgentRoot, name);
 }
 
-RegionOffset ResolveAgentRecord(const RegionView& region, int64_t node) {
+namespace {
+
+RegionOffset ResolveRecord(const RegionView& region, int64_t node) {
   const int64_t regionSize = region.StoredRegionSize();
   if (node <= 0 || node > regionSize - kNameNodeSize || !region.Contains(node, kNameNodeSize)) {
     return 0;
@@ -27,6 +32,16 @@ RegionOffset ResolveAgentRecord(const RegionView& region, int64_t node) {
     return 0;
   }
   return static_cast<RegionOffset>(record);
+}
+
+}  // namespace
+
+RegionOffset ResolveAgentRecord(const RegionView& region, int64_t node) {
+  const RegionOffset record = ResolveRecord(region, node);
+  if (record == 0) {
+    NoteFailure(TraceReason::kRecordRefused, node);
+  }
+  return record;
 }
 
 uint64_t RecordWindow(const RegionView& region, RegionOffset record) {
@@ -46,16 +61,61 @@ RegionOffset AgentNameBlock(const RegionView& region, int64_t node) {
   return region.I32(node + kNodeName);
 }
 
+std::string_view AgentNameOf(const RegionView& region, int64_t node) {
+  std::string_view name;
+  if (ResolveRecord(region, node) == 0 ||
+      !ReadKey(region, AgentNameBlock(region, node), kMaxAgentNameLength, name)) {
+    return std::string_view();
+  }
+  return name;
+}
+
 namespace {
 
+void TraceNamed(TraceEventKind kind, std::string_view name, int64_t count = 0) {
+  if (TraceSink* sink = ActiveTraceSink()) {
+    TraceEvent event;
+    event.kind = kind;
+    event.subject = name;
+    event.count = count;
+    sink->Write(event);
+  }
+}
+
+void TracePurge(std::string_view name, int64_t nodes) {
+  if (nodes != 0) {
+    TraceNamed(TraceEventKind::kPurge, name, nodes);
+  }
+}
+
+void TraceWakeSent(std::string_view name) {
+  if (TraceSink* sink = ActiveTraceSink()) {
+    TraceEvent event;
+    event.kind = TraceEventKind::kSent;
+    event.message = MessageKind::kWake;
+    event.peer = name;
+    event.bytes = static_cast<int64_t>(WakePacket().bytes.size());
+    sink->Write(event);
+  }
+}
+
+// Both queues emptied; the number of nodes released.
+int64_t PurgeQueues(RegionView& region, RegionOffset record) {
+  int64_t released = 0;
+  PurgeQueue(region, PostQueueOf(record), &released);
+  PurgeQueue(region, DirectQueueOf(record), &released);
+  return released;
+}
+
 // Empty queues, no window and the magic: a record ready for a new owner.
-void ResetRecord(RegionView& region, RegionOffset record) {
+// The number of nodes purged.
+int64_t ResetRecord(RegionView& region, RegionOffset record) {
   PublishRecordWindow(region, record, 0);
-  PurgeQueue(region, PostQueueOf(record));
-  PurgeQueue(region, DirectQueueOf(record));
+  const int64_t purged = PurgeQueues(region, record);
   InitQueueHead(region, PostQueueOf(record));
   InitQueueHead(region, DirectQueueOf(record));
   region.SetU64(record + kRecordMagic, kAgentMagic);
+  return purged;
 }
 
 ConnectResult AttachNewRecord(RegionView& region, RegionOffset node) {
@@ -92,15 +152,20 @@ ConnectResult RegisterAgent(RegionView& region, const char* name, WindowSystemPo
   // Taking over rewrites all 56 bytes, so the record must be a whole
   // block-area payload inside the mapping.
   if (record < kBlockAreaStart + kBlockPayload || !region.Contains(record, kAgentRecordSize)) {
+    NoteFailure(TraceReason::kRecordRefused, found);
     return ConnectResult::kFailed;
   }
   const uint64_t window = RecordWindow(region, record);
   if (window != 0 && windows.IsWindow(window)) {
+    NoteFailure(TraceReason::kNameHeld, static_cast<int64_t>(window));
     windows.BringToForeground(window);
-    Wake(region, record, windows);
+    if (Wake(region, record, windows)) {
+      TraceWakeSent(name);
+    }
     return ConnectResult::kNameHeld;
   }
-  ResetRecord(region, record);
+  TraceNamed(TraceEventKind::kTakeover, name);
+  TracePurge(name, ResetRecord(region, record));
   node = found;
   return ConnectResult::kConnected;
 }
@@ -115,34 +180,42 @@ bool UnregisterAgent(RegionView& region, RegionOffset node, WindowSystemPort& wi
     windows.DestroyAgentWindow(window);
   }
   PublishRecordWindow(region, record, 0);
+  // The name is read for the trace while its node still holds it.
+  const std::string name =
+      ActiveTraceSink() != nullptr ? std::string(AgentNameOf(region, node)) : std::string();
   // The name leaves the tree before its record is torn down, so that no node
   // ever names a released record. A node that cannot be detached keeps its
   // record, as a dead agent's that the next registration takes over.
   if (!RemoveNode(region, node)) {
     return false;
   }
-  PurgeQueue(region, PostQueueOf(record));
-  PurgeQueue(region, DirectQueueOf(record));
+  TracePurge(name, PurgeQueues(region, record));
   region.SetU64(record + kRecordMagic, 0);
   FreeBlock(region, record);
   return true;
 }
 
-void Wake(RegionView& region, RegionOffset record, WindowSystemPort& windows) {
+Packet WakePacket() {
   Packet wake;
   wake.command = 0;
   wake.WriteWide(std::u16string_view());
+  return wake;
+}
+
+bool Wake(RegionView& region, RegionOffset record, WindowSystemPort& windows) {
   if (!region.Contains(record, kAgentRecordSize)) {
-    return;
+    return false;
   }
   const RegionOffset head = DirectQueueOf(record);
-  const RegionOffset queued = EnqueueMessage(region, head, 0, wake);
+  const RegionOffset queued = EnqueueMessage(region, head, 0, WakePacket());
   if (queued == 0) {
-    return;
+    return false;
   }
   if (!windows.PostWake(RecordWindow(region, record), queued)) {
     DiscardNewestMessage(region, head);
+    return false;
   }
+  return true;
 }
 
 }  // namespace kx

@@ -3,6 +3,9 @@
 // post and direct queue heads.
 #pragma once
 
+#include <string_view>
+
+#include "packet/packet.h"
 #include "region/connect_result.h"
 #include "region/region_view.h"
 #include "region/window_system_port.h"
@@ -34,6 +37,13 @@ uint64_t AgentWindow(const RegionView& region, RegionOffset node);
 // The key block holding the agent name of a registry node.
 RegionOffset AgentNameBlock(const RegionView& region, int64_t node);
 
+// Longer keys are not agent names the system builds.
+inline constexpr int64_t kMaxAgentNameLength = 1024;
+
+// The name of a registry node that passes the validity test; empty for any
+// other node. The view points into the region: copy it before the lock goes.
+std::string_view AgentNameOf(const RegionView& region, int64_t node);
+
 // Region side of registration. On kConnected, `node` is the caller's
 // registry node and its record has no window yet. A name whose record names
 // a live window is left alone: that window is brought to the front and woken.
@@ -46,8 +56,11 @@ ConnectResult RegisterAgent(RegionView& region, const char* name, WindowSystemPo
 // then stays registered, with no window, as a dead agent's.
 bool UnregisterAgent(RegionView& region, RegionOffset node, WindowSystemPort& windows);
 
-// Queues the wake packet (command 0, one empty wide text) in the record's
-// direct queue and announces it; a refused announcement takes it back.
-void Wake(RegionView& region, RegionOffset record, WindowSystemPort& windows);
+// Command 0 and one empty wide text.
+Packet WakePacket();
+
+// Queues the wake packet in the record's direct queue and announces it; a
+// refused announcement takes it back. True when it was announced.
+bool Wake(RegionView& region, RegionOffset record, WindowSystemPort& windows);
 
 }  // namespace kx

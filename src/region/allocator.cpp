@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "region/block_words.h"
+#include "trace/core/trace_sink.h"
 #ifdef KX_ALLOCATION_FAULTS
 #include "region/allocation_faults.h"
 #endif
@@ -89,6 +90,7 @@ RegionOffset AllocateBlock(RegionView& region, int64_t n) {
   }
 #endif
   if (n < 1 || n > kMaxRequest) {
+    NoteFailure(TraceReason::kPacketTooLarge, n, kMaxRequest);
     return 0;
   }
   const int64_t need = (n + 15) & kSizeMask;
@@ -96,6 +98,7 @@ RegionOffset AllocateBlock(RegionView& region, int64_t n) {
   int64_t cur = NextFree(region, region.I32(kFreeListHeadField));
   for (int64_t steps = region.MaxWalkSteps(); cur != 0 && cur < limit; --steps) {
     if (steps == 0 || !IsPlausibleBlock(region, cur)) {
+      NoteFailure(TraceReason::kOffsetRefused, cur);
       return 0;
     }
     const int32_t tag = SizeTag(region, cur);
@@ -105,12 +108,14 @@ RegionOffset AllocateBlock(RegionView& region, int64_t n) {
       // neighbours must be blocks, before any of its words is rewritten.
       if ((tag & kInUseBit) != 0 || !region.Contains(cur, size + 4) ||
           !HasPlausibleListNeighbours(region, cur) || !IsLinkedBothWays(region, cur)) {
+        NoteFailure(TraceReason::kOffsetRefused, cur);
         return 0;
       }
       return TakeFreeBlock(region, cur, size, need);
     }
     cur = NextFree(region, cur);
   }
+  NoteFailure(TraceReason::kRegionFull, n);
   return 0;
 }
 

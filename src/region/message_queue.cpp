@@ -5,6 +5,7 @@
 #include "region/allocator.h"
 #include "region/block_words.h"
 #include "region/region_walk.h"
+#include "trace/core/trace_sink.h"
 
 namespace kx {
 
@@ -69,11 +70,17 @@ bool Release(RegionView& region, int64_t node) {
 RegionOffset EnqueueMessage(RegionView& region, RegionOffset head, int32_t check,
                             const Packet& packet) {
   const auto k = static_cast<int64_t>(packet.bytes.size());
-  if (k > kMaxRequest || !IsQueueElement(region, head)) {
+  if (k > kMaxRequest) {
+    NoteFailure(TraceReason::kPacketTooLarge, k, kMaxRequest);
+    return 0;
+  }
+  if (!IsQueueElement(region, head)) {
+    NoteFailure(TraceReason::kQueueRefused, head);
     return 0;
   }
   const int32_t newest = region.I32(head + kQueuePrev);
   if (!IsQueueElement(region, newest)) {
+    NoteFailure(TraceReason::kQueueRefused, newest);
     return 0;
   }
   const RegionOffset node = AllocateBlock(region, k + kQueuePayload);
@@ -94,7 +101,9 @@ RegionOffset EnqueueMessage(RegionView& region, RegionOffset head, int32_t check
   return node;
 }
 
-RegionOffset DequeueMessage(RegionView& region, RegionOffset node, Packet* packet) {
+namespace {
+
+RegionOffset CopyAndRelease(RegionView& region, RegionOffset node, Packet* packet) {
   if (!IsQueueElement(region, node)) {
     return 0;
   }
@@ -115,6 +124,16 @@ RegionOffset DequeueMessage(RegionView& region, RegionOffset node, Packet* packe
   return Release(region, node) ? node : 0;
 }
 
+}  // namespace
+
+RegionOffset DequeueMessage(RegionView& region, RegionOffset node, Packet* packet) {
+  const RegionOffset taken = CopyAndRelease(region, node, packet);
+  if (taken == 0) {
+    NoteFailure(TraceReason::kQueueRefused, node);
+  }
+  return taken;
+}
+
 void DiscardNewestMessage(RegionView& region, RegionOffset head) {
   const int32_t newest = region.I32(int64_t{head} + kQueuePrev);
   if (newest != head && IsQueueElement(region, newest)) {
@@ -132,7 +151,7 @@ bool QueueIsEmpty(const RegionView& region, RegionOffset head) {
          region.I32(int64_t{head} + kQueuePrev) == head;
 }
 
-bool PurgeQueue(RegionView& region, RegionOffset head) {
+bool PurgeQueue(RegionView& region, RegionOffset head, int64_t* released) {
   int64_t from = head;
   int64_t cur = region.I32(int64_t{head} + kQueueNext);
   for (int64_t steps = region.MaxWalkSteps(); steps > 0; --steps) {
@@ -146,6 +165,9 @@ bool PurgeQueue(RegionView& region, RegionOffset head) {
     }
     const int32_t next = region.I32(cur + kQueueNext);
     FreeBlock(region, static_cast<RegionOffset>(cur));
+    if (released != nullptr) {
+      ++*released;
+    }
     from = cur;
     cur = next;
   }
@@ -153,11 +175,14 @@ bool PurgeQueue(RegionView& region, RegionOffset head) {
 }
 
 bool CheckMessageOffset(const RegionView& region, int64_t offset, int32_t expected) {
-  if (offset <= 0 || offset >= region.StoredRegionSize() - 20) {
-    return false;
+  const bool trusted = offset > 0 && offset < region.StoredRegionSize() - 20 &&
+                       region.Contains(offset, kQueuePayload) &&
+                       region.I32(offset + kQueueCheck) == expected &&
+                       region.I32(offset + kQueueCheckComplement) == ~expected;
+  if (!trusted) {
+    NoteFailure(TraceReason::kOffsetRefused, offset);
   }
-  return region.Contains(offset, kQueuePayload) && region.I32(offset + kQueueCheck) == expected &&
-         region.I32(offset + kQueueCheckComplement) == ~expected;
+  return trusted;
 }
 
 bool QueueHoldsNode(const RegionView& region, RegionOffset head, int64_t node) {

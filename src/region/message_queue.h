@@ -30,8 +30,9 @@ bool QueueIsEmpty(const RegionView& region, RegionOffset head);
 
 // Releases every node; the head must be re-initialised or discarded after.
 // Stops, false, at a node whose prev link does not lead back along the walk:
-// the nodes from there on stay where they are.
-bool PurgeQueue(RegionView& region, RegionOffset head);
+// the nodes from there on stay where they are. With `released`, adds the
+// number of nodes released to it.
+bool PurgeQueue(RegionView& region, RegionOffset head, int64_t* released = nullptr);
 
 // Whether an offset received from another process may be trusted as a
 // message whose check value is `expected`.

@@ -13,8 +13,11 @@
 //   get-int32|get-int64 <key>                ->  value=<number>
 //   get-string|get-wide <key>                ->  value=<hex>
 //   exists|remove <key>                      ->  value=<0|1>
-//   post-im <command>                        ->  value=<0|1>
+//   post-im <command> [<text hex>]           ->  value=<0|1>
+//   send-im <command> [<text hex>]           ->  value=<0|1>
+//   repeat-post-im <count>                   ->  ok, after <count> posts
 //   alive-im                                 ->  value=<0|1>
+//   pump                                     ->  ok, once no window message waits
 //   exit
 #include <windows.h>
 
@@ -80,12 +83,37 @@ std::string StoreCommand(const Ordinals& kx, const std::vector<std::string>& wor
   return "ok";
 }
 
-std::string PostToIm(const Ordinals& kx, int32_t command) {
+// A packet with the command and, when a text is given, that narrow text.
+::Packet* MakePacket(const Ordinals& kx, const std::vector<std::string>& words) {
   ::Packet* packet = kx.PacketCreate();
-  kx.PacketSetCommand(packet, command);
-  const bool posted = kx.AgentPostToIm(packet);
+  kx.PacketSetCommand(packet, static_cast<int32_t>(std::stol(words[1])));
+  if (words.size() > 2) {
+    kx.PacketWriteString(packet, FromHex(words[2]).c_str());
+  }
+  return packet;
+}
+
+std::string ToIm(const Ordinals& kx, const std::vector<std::string>& words) {
+  ::Packet* packet = MakePacket(kx, words);
+  bool done = false;
+  if (words[0] == "post-im") {
+    done = kx.AgentPostToIm(packet);
+  } else {
+    ::Packet* reply = kx.PacketCreate();
+    done = kx.AgentSendToIm(packet, reply);
+    kx.PacketDestroy(reply);
+  }
   kx.PacketDestroy(packet);
-  return "value=" + Flag(posted);
+  return "value=" + Flag(done);
+}
+
+std::string RepeatPostToIm(const Ordinals& kx, long count) {
+  ::Packet* packet = kx.PacketCreate();
+  for (long i = 0; i < count; ++i) {
+    kx.AgentPostToIm(packet);
+  }
+  kx.PacketDestroy(packet);
+  return "ok";
 }
 
 std::string RunCommand(const Ordinals& kx, const std::string& line) {
@@ -104,8 +132,16 @@ std::string RunCommand(const Ordinals& kx, const std::string& line) {
     kx.AgentDisconnect();
     return "ok";
   }
-  if (verb == "post-im" && words.size() == 2) {
-    return PostToIm(kx, static_cast<int32_t>(std::stol(words[1])));
+  if ((verb == "post-im" || verb == "send-im") && words.size() >= 2) {
+    return ToIm(kx, words);
+  }
+  if (verb == "repeat-post-im" && words.size() == 2) {
+    return RepeatPostToIm(kx, std::stol(words[1]));
+  }
+  if (verb == "pump") {
+    while (kx.AgentPumpMessage()) {
+    }
+    return "ok";
   }
   if (verb == "alive-im") {
     return "value=" + Flag(kx.AgentIsImAlive());
