@@ -42,4 +42,18 @@ void PrintErrorLine(std::string_view line) {
   WriteLine(stderr, line);
 }
 
+bool ClearConsole() {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(out, &info)) {
+    return false;
+  }
+  const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+  DWORD written = 0;
+  FillConsoleOutputCharacterW(out, L' ', cells, COORD{0, 0}, &written);
+  FillConsoleOutputAttribute(out, info.wAttributes, cells, COORD{0, 0}, &written);
+  SetConsoleCursorPosition(out, COORD{0, 0});
+  return true;
+}
+
 }  // namespace kx

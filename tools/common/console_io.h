@@ -18,4 +18,8 @@ void UseUtf8Console();
 void PrintLine(std::string_view line);
 void PrintErrorLine(std::string_view line);
 
+// Clears the console that stdout writes to and puts the cursor at its top;
+// false, changing nothing, when stdout is not a console (a pipe, a file).
+bool ClearConsole();
+
 }  // namespace kx

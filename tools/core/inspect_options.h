@@ -1,6 +1,7 @@
 // kxinspect's command line.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,10 @@ struct InspectOptions {
   std::string regionName = kCenterName;
   // How long to wait for the region's mutex before copying without it.
   double waitSeconds = 5;
+  // With a value, the report is repeated at this interval until Ctrl-C.
+  std::optional<double> watchSeconds;
+  // The frames a watch shows before it ends; 0 for no limit.
+  int64_t frames = 0;
 };
 
 // Nothing, with `error` saying what is wrong, for a bad command line.

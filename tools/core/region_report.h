@@ -25,6 +25,8 @@ struct QueueDepth {
   // False when the walk met a link outside the region or never came back to
   // the head: `depth` then counts the nodes seen before that.
   bool intact = true;
+  // In a watch, the change of `depth` since the frame before.
+  int64_t delta = 0;
 };
 
 struct AgentReport {
@@ -35,6 +37,10 @@ struct AgentReport {
   RegionOffset record = 0;
   uint64_t window = 0;
   bool alive = false;
+  // The process that owns a live window, and its executable's full path
+  // (empty when the process cannot be asked); 0 and empty otherwise.
+  uint32_t ownerProcessId = 0;
+  std::string ownerImage;
   QueueDepth postQueue;
   QueueDepth directQueue;
 };
@@ -59,6 +65,8 @@ struct AllocatorReport {
   // False when the block walk met a size that does not tile the area; the
   // figures then cover the blocks before that offset.
   bool intact = true;
+  // In a watch, the change of `usedBytes` since the frame before.
+  int64_t usedBytesDelta = 0;
 };
 
 struct RegionReport {
@@ -71,6 +79,8 @@ struct RegionReport {
   // Damage met while walking, and whatever the caller adds (for instance that
   // the copy was taken without the lock).
   std::vector<std::string> notes;
+  // The frame of a watch, counted from 1; 0 outside a watch.
+  int64_t frame = 0;
 };
 
 RegionReport InspectRegion(const RegionView& region, const WindowLivenessTest& isWindow);

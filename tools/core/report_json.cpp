@@ -38,17 +38,20 @@ std::string Bool(bool value) {
   return value ? "true" : "false";
 }
 
-std::string Queue(const QueueDepth& queue) {
-  return "{\"depth\":" + std::to_string(queue.depth) + ",\"intact\":" + Bool(queue.intact) + "}";
+std::string Queue(const QueueDepth& queue, bool watching) {
+  return "{\"depth\":" + std::to_string(queue.depth) + ",\"intact\":" + Bool(queue.intact) +
+         (watching ? ",\"delta\":" + std::to_string(queue.delta) : std::string()) + "}";
 }
 
-std::string Agent(const AgentReport& agent) {
+std::string Agent(const AgentReport& agent, bool watching) {
   std::string out = "{\"name\":" + Narrow(agent.name) + ",\"node\":" + std::to_string(agent.node) +
                     ",\"record\":" + std::to_string(agent.record);
   if (agent.record != 0) {
     out += ",\"window\":" + std::to_string(agent.window) + ",\"alive\":" + Bool(agent.alive) +
-           ",\"postQueue\":" + Queue(agent.postQueue) +
-           ",\"directQueue\":" + Queue(agent.directQueue);
+           ",\"postQueue\":" + Queue(agent.postQueue, watching) +
+           ",\"directQueue\":" + Queue(agent.directQueue, watching) +
+           ",\"pid\":" + std::to_string(agent.ownerProcessId) +
+           ",\"image\":" + Utf8(agent.ownerImage);
   }
   return out + "}";
 }
@@ -78,13 +81,15 @@ std::string StoreEntry(const StoreEntryReport& entry) {
          ",\"notation\":" + Utf8(FormatTypedValue(*entry.value)) + "}";
 }
 
-std::string Allocator(const AllocatorReport& a) {
+std::string Allocator(const AllocatorReport& a, bool watching) {
   return "{\"usedBytes\":" + std::to_string(a.usedBytes) +
          ",\"usedBlocks\":" + std::to_string(a.usedBlocks) +
          ",\"freeBytes\":" + std::to_string(a.freeBytes) +
          ",\"freeBlocks\":" + std::to_string(a.freeBlocks) +
          ",\"largestFreeBlock\":" + std::to_string(a.largestFreeBlock) +
-         ",\"intact\":" + Bool(a.intact) + "}";
+         ",\"intact\":" + Bool(a.intact) +
+         (watching ? ",\"usedBytesDelta\":" + std::to_string(a.usedBytesDelta) : std::string()) +
+         "}";
 }
 
 template <typename Item, typename Format>
@@ -99,14 +104,16 @@ std::string Array(const std::vector<Item>& items, Format format) {
 }  // namespace
 
 std::string FormatReportJson(const RegionReport& report) {
+  const bool watching = report.frame != 0;
   return "{\"running\":true,\"mappedSize\":" + std::to_string(report.mappedSize) +
-         ",\"regionSize\":" + std::to_string(report.storedRegionSize) +
-         ",\"agents\":" + Array(report.agents, Agent) +
+         ",\"regionSize\":" + std::to_string(report.storedRegionSize) + ",\"agents\":" +
+         Array(report.agents, [watching](const AgentReport& a) { return Agent(a, watching); }) +
          ",\"store\":" + Array(report.store, StoreEntry) +
-         ",\"allocator\":" + Allocator(report.allocator) +
+         ",\"allocator\":" + Allocator(report.allocator, watching) +
          ",\"check\":{\"ok\":" + Bool(report.check.ok) + ",\"violation\":" +
          (report.check.ok ? std::string("null") : Narrow(report.check.violation)) +
-         "},\"notes\":" + Array(report.notes, Narrow) + "}\n";
+         "},\"notes\":" + Array(report.notes, Narrow) +
+         (watching ? ",\"frame\":" + std::to_string(report.frame) : std::string()) + "}\n";
 }
 
 std::string FormatNoRegionJson() {

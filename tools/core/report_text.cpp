@@ -12,8 +12,24 @@ std::string Hex(uint64_t value) {
   return text;
 }
 
-std::string Depth(const QueueDepth& queue) {
-  return std::to_string(queue.depth) + (queue.intact ? "" : " (broken)");
+// "+3", "-1", "0": a change since the frame before.
+std::string Signed(int64_t value) {
+  return (value > 0 ? "+" : "") + std::to_string(value);
+}
+
+std::string Depth(const QueueDepth& queue, bool watching) {
+  return std::to_string(queue.depth) + (watching ? " (" + Signed(queue.delta) + ")" : "") +
+         (queue.intact ? "" : " (broken)");
+}
+
+// "pid 1234 game.exe": the owner's executable without its folder.
+std::string Owner(const AgentReport& agent) {
+  if (agent.ownerProcessId == 0) {
+    return "";
+  }
+  const size_t slash = agent.ownerImage.find_last_of("\\/");
+  return "  pid " + std::to_string(agent.ownerProcessId) +
+         (agent.ownerImage.empty() ? "" : " " + agent.ownerImage.substr(slash + 1));
 }
 
 std::string Key(const std::string& key) {
@@ -21,6 +37,7 @@ std::string Key(const std::string& key) {
 }
 
 void AppendAgents(std::string& out, const RegionReport& report) {
+  const bool watching = report.frame != 0;
   out += "Agents (" + std::to_string(report.agents.size()) + "):\n";
   for (const AgentReport& agent : report.agents) {
     out += "  " + Key(agent.name) + "  node " + std::to_string(agent.node);
@@ -29,8 +46,8 @@ void AppendAgents(std::string& out, const RegionReport& report) {
       continue;
     }
     out += "  window " + Hex(agent.window) + "  " + (agent.alive ? "alive" : "dead") +
-           "  post queue " + Depth(agent.postQueue) + "  direct queue " + Depth(agent.directQueue) +
-           "\n";
+           Owner(agent) + "  post queue " + Depth(agent.postQueue, watching) + "  direct queue " +
+           Depth(agent.directQueue, watching) + "\n";
   }
 }
 
@@ -42,8 +59,9 @@ void AppendStore(std::string& out, const RegionReport& report) {
   }
 }
 
-void AppendAllocator(std::string& out, const AllocatorReport& a) {
-  out += "Allocator: " + std::to_string(a.usedBytes) + " bytes used in " +
+void AppendAllocator(std::string& out, const AllocatorReport& a, bool watching) {
+  out += "Allocator: " + std::to_string(a.usedBytes) + " bytes used" +
+         (watching ? " (" + Signed(a.usedBytesDelta) + ")" : "") + " in " +
          std::to_string(a.usedBlocks) + " blocks, " + std::to_string(a.freeBytes) +
          " bytes free in " + std::to_string(a.freeBlocks) + " blocks, largest free block " +
          std::to_string(a.largestFreeBlock) + " bytes" + (a.intact ? "" : " (walk stopped early)") +
@@ -53,11 +71,13 @@ void AppendAllocator(std::string& out, const AllocatorReport& a) {
 }  // namespace
 
 std::string FormatReportText(const RegionReport& report) {
-  std::string out = "Region: " + std::to_string(report.mappedSize) + " bytes mapped, regionSize " +
-                    std::to_string(report.storedRegionSize) + "\n";
+  std::string out =
+      report.frame == 0 ? "" : "Frame " + std::to_string(report.frame) + " (Ctrl-C ends)\n";
+  out += "Region: " + std::to_string(report.mappedSize) + " bytes mapped, regionSize " +
+         std::to_string(report.storedRegionSize) + "\n";
   AppendAgents(out, report);
   AppendStore(out, report);
-  AppendAllocator(out, report.allocator);
+  AppendAllocator(out, report.allocator, report.frame != 0);
   out += "Check: " + (report.check.ok ? std::string("ok") : "FAILED: " + report.check.violation) +
          "\n";
   for (const std::string& note : report.notes) {

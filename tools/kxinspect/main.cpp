@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cmath>
+#include <optional>
 
 #include "console_io.h"
 #include "inspect_options.h"
@@ -10,7 +11,9 @@
 #include "region_snapshot.h"
 #include "report_json.h"
 #include "report_text.h"
+#include "report_watch.h"
 #include "text/text_convert.h"
+#include "trace/window_owner.h"
 
 namespace kx {
 namespace {
@@ -20,29 +23,94 @@ void PrintDocument(const std::string& document) {
   PrintLine(std::string_view(document).substr(0, document.size() - 1));
 }
 
-int Inspect(const InspectOptions& options) {
+// Set by Ctrl-C, Ctrl-Break or the console's closing during a watch: the
+// frame being copied is finished, so that the region's mutex is never left
+// abandoned, and the watch ends.
+HANDLE stopWatching = nullptr;
+
+BOOL WINAPI OnConsoleControl(DWORD) {
+  SetEvent(stopWatching);
+  return TRUE;
+}
+
+bool IsLiveWindow(uint64_t window) {
+  return IsWindow(reinterpret_cast<HWND>(static_cast<uintptr_t>(window))) != FALSE;
+}
+
+// The report of one copy of the region, or nothing with the exit code and
+// what was printed instead (no region, or a copy that failed).
+std::optional<RegionReport> ReadReport(const InspectOptions& options, int& exitCode) {
   const auto waitMs = static_cast<uint32_t>(std::lround(options.waitSeconds * 1000));
   RegionSnapshot snapshot = TakeRegionSnapshot(Utf8ToWide(options.regionName), waitMs);
   switch (snapshot.outcome) {
     case RegionSnapshot::Outcome::kNoRegion:
       options.json ? PrintDocument(FormatNoRegionJson()) : PrintLine(snapshot.note);
-      return 0;
+      exitCode = 0;
+      return std::nullopt;
     case RegionSnapshot::Outcome::kFailed:
       PrintErrorLine("kxinspect: " + snapshot.note);
-      return 1;
+      exitCode = 1;
+      return std::nullopt;
     case RegionSnapshot::Outcome::kCopied:
     case RegionSnapshot::Outcome::kUnlocked:
       break;
   }
   const RegionView view(snapshot.bytes.data(), snapshot.bytes.size());
-  RegionReport report = InspectRegion(view, [](uint64_t window) {
-    return IsWindow(reinterpret_cast<HWND>(static_cast<uintptr_t>(window))) != FALSE;
-  });
+  RegionReport report = InspectRegion(view, IsLiveWindow);
+  for (AgentReport& agent : report.agents) {
+    if (agent.alive) {
+      WindowOwner owner = FindWindowOwner(agent.window);
+      agent.ownerProcessId = owner.processId;
+      agent.ownerImage = std::move(owner.image);
+    }
+  }
   if (!snapshot.note.empty()) {
     report.notes.insert(report.notes.begin(), snapshot.note);
   }
+  exitCode = 0;
+  return report;
+}
+
+void PrintReport(const InspectOptions& options, const RegionReport& report) {
   PrintDocument(options.json ? FormatReportJson(report) : FormatReportText(report));
-  return 0;
+}
+
+int Inspect(const InspectOptions& options) {
+  int exitCode = 0;
+  if (const auto report = ReadReport(options, exitCode)) {
+    PrintReport(options, *report);
+  }
+  return exitCode;
+}
+
+// Redraws the report every interval until Ctrl-C or the last frame. A frame
+// without a region (every agent ended) says so and the watch goes on.
+int Watch(const InspectOptions& options) {
+  stopWatching = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+  const auto intervalMs = static_cast<DWORD>(std::lround(*options.watchSeconds * 1000));
+  std::optional<RegionReport> previous;
+  int exitCode = 0;
+  for (int64_t frame = 1; options.frames == 0 || frame <= options.frames; ++frame) {
+    // Into a pipe or a file the frames follow each other, a blank line apart.
+    if (!options.json && !ClearConsole() && frame > 1) {
+      PrintLine("");
+    }
+    std::optional<RegionReport> report = ReadReport(options, exitCode);
+    if (report) {
+      if (previous) {
+        CompareWithPreviousFrame(*previous, *report);
+      }
+      report->frame = frame;
+      PrintReport(options, *report);
+    }
+    previous = std::move(report);
+    const bool last = options.frames != 0 && frame == options.frames;
+    if (last || WaitForSingleObject(stopWatching, intervalMs) == WAIT_OBJECT_0) {
+      break;
+    }
+  }
+  return exitCode;
 }
 
 }  // namespace
@@ -64,5 +132,5 @@ int main() {
     kx::PrintLine("kxinspect " KXAGENT_VERSION_STRING);
     return 0;
   }
-  return kx::Inspect(*options);
+  return options->watchSeconds ? kx::Watch(*options) : kx::Inspect(*options);
 }

@@ -39,6 +39,31 @@ TEST(InspectOptions, TakesValuesAfterAnEqualsSign) {
   EXPECT_EQ(options->waitSeconds, 0.25);
 }
 
+TEST(InspectOptions, WatchTakesAnOptionalIntervalAndFramesImplyAWatch) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<double> seconds;
+    int64_t frames;
+    bool json;
+  };
+  const Case cases[] = {
+      {{}, std::nullopt, 0, false},
+      {{"--watch"}, 1, 0, false},
+      {{"--watch", "0.25"}, 0.25, 0, false},
+      {{"--watch", "--json"}, 1, 0, true},
+      {{"--json", "--watch", "2", "--frames", "3"}, 2, 3, true},
+      {{"--frames", "3"}, 1, 3, false},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto options = ParseInspectOptions(c.args, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(c.seconds, options->watchSeconds) << c.args.size();
+    EXPECT_EQ(c.frames, options->frames);
+    EXPECT_EQ(c.json, options->json);
+  }
+}
+
 TEST(InspectOptions, BadArgumentsSayWhatIsWrong) {
   struct Case {
     std::vector<std::string> args;
@@ -55,6 +80,13 @@ TEST(InspectOptions, BadArgumentsSayWhatIsWrong) {
       {{"--jsn=1"}, "unknown option \"--jsn\""},
       {{"--json=yes"}, "option --json takes no value"},
       {{"stray"}, "unexpected argument \"stray\""},
+      {{"--watch", "0.01"},
+       "option --watch: bad value \"0.01\": expected seconds from 0.05 to 3600"},
+      {{"--watch=0"}, "option --watch: bad value \"0\": expected seconds from 0.05 to 3600"},
+      {{"--watch", "-1"}, "unexpected argument \"-1\""},
+      {{"--frames", "0"}, "option --frames: bad value \"0\": expected a count of 1 or more"},
+      {{"--frames=2.5"}, "\"2.5\": expected a count of 1 or more"},
+      {{"--frames"}, "option --frames needs a value"},
   };
   for (const Case& c : cases) {
     std::string error;

@@ -13,6 +13,7 @@
 #include "region/shared_store.h"
 #include "report_json.h"
 #include "report_text.h"
+#include "report_watch.h"
 
 namespace kx {
 namespace {
@@ -221,6 +222,45 @@ TEST_F(InspectedRegion, TextAndJsonCarryTheSameFigures) {
 TEST_F(InspectedRegion, EveryJsonDocumentSaysWhetherARegionRuns) {
   EXPECT_EQ(FormatReportJson(Inspect()).rfind("{\"running\":true,\"mappedSize\":", 0), 0u);
   EXPECT_EQ(FormatNoRegionJson(), "{\"running\":false}\n");
+}
+
+TEST_F(InspectedRegion, AWatchShowsTheOwnersAndWhatChangedSinceTheFrameBefore) {
+  const RegionReport first = Inspect();
+  Packet packet;
+  packet.command = 4;
+  Enqueue(PostQueueOf(Record(im_)), 0, packet);
+  RegionReport second = Inspect();
+  CompareWithPreviousFrame(first, second);
+  second.frame = 2;
+  for (AgentReport& agent : second.agents) {
+    if (agent.node == im_) {
+      agent.ownerProcessId = 77;
+      agent.ownerImage = "C:\\Games\\im client.exe";
+    }
+  }
+  const int64_t grown = second.allocator.usedBytes - first.allocator.usedBytes;
+  ASSERT_GT(grown, 0);
+  EXPECT_EQ(grown, second.allocator.usedBytesDelta);
+
+  const std::string text = FormatReportText(second);
+  EXPECT_EQ(0u, text.find("Frame 2 (Ctrl-C ends)\n")) << text;
+  EXPECT_NE(text.find("alive  pid 77 im client.exe  post queue 3 (+1)  direct queue 0 (0)"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("bytes used (+" + std::to_string(grown) + ") in "), std::string::npos)
+      << text;
+  const std::string json = FormatReportJson(second);
+  EXPECT_NE(json.find("\"postQueue\":{\"depth\":3,\"intact\":true,\"delta\":1},"
+                      "\"directQueue\":{\"depth\":0,\"intact\":true,\"delta\":0},"
+                      "\"pid\":77,\"image\":\"C:\\\\Games\\\\im client.exe\""),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"usedBytesDelta\":" + std::to_string(grown)), std::string::npos) << json;
+  EXPECT_NE(json.find(",\"frame\":2}"), std::string::npos) << json;
+  // Outside a watch nothing of it is shown.
+  const std::string single = FormatReportJson(first);
+  EXPECT_EQ(std::string::npos, single.find("delta")) << single;
+  EXPECT_EQ(std::string::npos, single.find("frame")) << single;
 }
 
 TEST(RegionReportOnGarbage, AnyImageGivesAReportWithoutFaults) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "channel/agent_channel.h"
 #include "channel/object_names.h"
@@ -167,6 +168,30 @@ TEST_F(ToolsTest, InspectShowsAgentsStoreAndFiguresAsTextAndJson) {
   EXPECT_TRUE(Contains(text, "Agents (2):")) << text;
   EXPECT_TRUE(Contains(text, "answer = i32:42")) << text;
   EXPECT_TRUE(Contains(text, "Check: ok")) << text;
+}
+
+TEST_F(ToolsTest, InspectWatchGivesOneJsonDocumentPerFrameWithTheOwnersProcessIds) {
+  auto launcher = Listen("launcher", L"");
+  std::string out;
+  EXPECT_EQ(Inspect(L"--watch 0.05 --frames 3 --json", out), 0) << out;
+  std::vector<std::string> frames;
+  for (size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+    frames.push_back(out.substr(start, end - start));
+  }
+  ASSERT_EQ(3u, frames.size()) << out;
+  const std::string launcherPid = "\"pid\":" + std::to_string(launcher->ProcessId()) + ",";
+  const std::string ownPid = "\"pid\":" + std::to_string(GetCurrentProcessId()) + ",";
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const std::string& frame = frames[i];
+    EXPECT_EQ(0u, frame.find("{")) << frame;
+    EXPECT_TRUE(frame.ends_with(",\"frame\":" + std::to_string(i + 1) + "}\r")) << frame;
+    EXPECT_TRUE(Contains(frame, launcherPid + "\"image\":\"")) << frame;
+    EXPECT_TRUE(Contains(frame, "kxpeer.exe\"")) << frame;
+    // The observer's channel has no window, so no process is named for it.
+    EXPECT_TRUE(Contains(frame, "\"pid\":0,\"image\":\"\"")) << frame;
+    EXPECT_FALSE(Contains(frame, ownPid)) << frame;
+    EXPECT_TRUE(Contains(frame, "\"usedBytesDelta\":")) << frame;
+  }
 }
 
 TEST_F(ToolsTest, InspectTellsAKilledAgentFromALiveOne) {
