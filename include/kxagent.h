@@ -31,7 +31,15 @@
  * character the code page lacks becomes a space, and a text of n UTF-16
  * units that needs more than 2n + 1 bytes comes back as "" (with UTF-8 as
  * the ANSI code page: a text mostly of characters from U+0800 up).
- * docs/calling.md has the table per function. */
+ * docs/calling.md has the table per function.
+ *
+
+ * Trace: the environment variable KXAGENT_TRACE, read once on the first
+ * Agent or SharedValue call, switches on a trace of connects, failed calls
+ * with their reason, and the packets sent and received (never their bytes):
+ * "debug" writes to OutputDebugStringW, any other non-empty value names a
+ * file that lines are appended to (shared by every process tracing into it).
+ * Unset or empty, nothing is traced. docs/debugging.md tells the lines. */
 #ifndef KXAGENT_H
 #define KXAGENT_H
 
