@@ -33,7 +33,6 @@
  * the ANSI code page: a text mostly of characters from U+0800 up).
  * docs/calling.md has the table per function.
  *
-
  * Trace: the environment variable KXAGENT_TRACE, read once on the first
  * Agent or SharedValue call, switches on a trace of connects, failed calls
  * with their reason, and the packets sent and received (never their bytes):

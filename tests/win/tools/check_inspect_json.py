@@ -33,8 +33,7 @@ def main(schema_path, bin_dir, *emulator):
     with open(schema_path, encoding="utf-8") as f:
         validator = jsonschema.Draft202012Validator(json.load(f))
 
-    def inspect(expected_running):
-        text = run("kxinspect", "--json")
+    def validate(text, expected_running):
         document = json.loads(text)
         errors = [f"{list(e.absolute_path)}: {e.message}" for e in validator.iter_errors(document)]
         if errors:
@@ -43,6 +42,18 @@ def main(schema_path, bin_dir, *emulator):
         if document["running"] is not expected_running:
             sys.exit(f"expected \"running\": {expected_running}:\n{text}")
         return document
+
+    def inspect(expected_running):
+        return validate(run("kxinspect", "--json"), expected_running)
+
+    def watch():
+        frames = run("kxinspect", "--json", "--watch", "0.05", "--frames", "2").splitlines()
+        if len(frames) != 2:
+            sys.exit("kxinspect --json --watch --frames 2 gave other than two lines:\n"
+                     + "\n".join(frames))
+        for number, frame in enumerate(frames, 1):
+            if validate(frame, True).get("frame") != number:
+                sys.exit(f"frame {number} is not numbered so:\n{frame}")
 
     holder = subprocess.Popen(command("kxpeer", "--as", HOLDER, "--count", "1", "--timeout",
                                       str(WAIT_SECONDS)),
@@ -55,6 +66,7 @@ def main(schema_path, bin_dir, *emulator):
         kinds = {entry["kind"] for entry in inspect(True)["store"]}
         if not {"i32", "i64", "str", "wstr"} <= kinds:
             sys.exit(f"the example game's values are missing from the store: {kinds}")
+        watch()
         run("kxpeer", "--post", HOLDER, "1")
         if holder.wait(WAIT_SECONDS) != 0:
             sys.exit(f"the holding kxpeer ended with {holder.returncode}")
@@ -62,7 +74,7 @@ def main(schema_path, bin_dir, *emulator):
         if holder.poll() is None:
             holder.kill()
     inspect(False)
-    print("kxinspect --json matches the schema, with and without a region")
+    print("kxinspect --json matches the schema, with and without a region and in a watch")
 
 
 if __name__ == "__main__":
