@@ -16,6 +16,7 @@
 #include "channel/win32_thread_id.h"
 #include "channel/win32_window_system.h"
 #include "lock/recursive_shared_lock.h"
+#include "packet/spare_packet.h"
 #include "region/connect_result.h"
 #include "region/region_view.h"
 
@@ -51,6 +52,10 @@ class AgentChannel {
   RegionView& Region() { return region_; }
   RecursiveSharedLock& Lock() { return lock_; }
   WindowSystemPort& Windows() { return windows_; }
+  // Storage that the receiving handlers reuse for the message they take and
+  // for the reply they queue; touched only on the agent window's thread.
+  SparePacket& SpareIncoming() { return spareIncoming_; }
+  SparePacket& SpareReply() { return spareReply_; }
   // Whether any of the mutex, the mapping or the view is held.
   bool HoldsHandles() const;
 
@@ -81,6 +86,8 @@ class AgentChannel {
   RegionView region_{nullptr, 0};
   uint64_t window_ = 0;
   Win32WindowSystem windows_{*this};
+  SparePacket spareIncoming_;
+  SparePacket spareReply_;
 };
 
 }  // namespace kx

@@ -4,6 +4,7 @@
 
 #include "channel/agent_channel.h"
 #include "channel/message_trace.h"
+#include "packet/spare_packet.h"
 #include "region/agent_registry.h"
 #include "region/message_queue.h"
 
@@ -111,7 +112,8 @@ void ReceivePost(AgentChannel& channel, int64_t sender) noexcept {
     if (channel.SelfNode() == 0) {
       return;
     }
-    Packet packet;
+    BorrowedPacket incoming(channel.SpareIncoming());
+    Packet& packet = incoming.Get();
     if (!TakeOldestPost(channel, packet, sender)) {
       TraceFailedHandler("receive-post");
       return;
@@ -130,16 +132,17 @@ RegionOffset AnswerRequest(AgentChannel& channel, int64_t sender, RegionOffset r
     if (channel.SelfNode() == 0) {
       return 0;
     }
-    Packet packet;
+    BorrowedPacket incoming(channel.SpareIncoming());
+    Packet& packet = incoming.Get();
     if (!TakeDirectNode(channel, request, channel.SelfNode(), packet, sender)) {
       TraceFailedHandler("receive-request");
       return 0;
     }
-    Packet reply;
+    BorrowedPacket reply(channel.SpareReply());
     if (channel.Listener() != nullptr) {
-      channel.Listener()->OnMessage(packet, sender, &reply);
+      channel.Listener()->OnMessage(packet, sender, &reply.Get());
     }
-    const RegionOffset queued = QueueReply(channel, sender, reply);
+    const RegionOffset queued = QueueReply(channel, sender, reply.Get());
     if (queued == 0) {
       TraceFailedHandler("send-reply");
     }
