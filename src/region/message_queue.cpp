@@ -1,9 +1,8 @@
 #include "region/message_queue.h"
 
-#include <cstring>
-
 #include "region/allocator.h"
 #include "region/block_words.h"
+#include "region/region_copy.h"
 #include "region/region_walk.h"
 #include "trace/core/trace_sink.h"
 
@@ -90,7 +89,8 @@ RegionOffset EnqueueMessage(RegionView& region, RegionOffset head, int32_t check
   region.SetI32(node + kQueueLength, static_cast<int32_t>(k + 4));
   region.SetI32(node + kQueueCommand, packet.command);
   if (k != 0) {
-    std::memcpy(region.Span(node + kQueuePayload, k), packet.bytes.data(), static_cast<size_t>(k));
+    CopyIntoRegion(region.Span(node + kQueuePayload, k),
+                   reinterpret_cast<const uint8_t*>(packet.bytes.data()), static_cast<size_t>(k));
   }
   region.SetI32(node + kQueueCheck, check);
   region.SetI32(node + kQueueCheckComplement, ~check);
