@@ -127,23 +127,71 @@ bool IsMergeable(const RegionView& region, int64_t block, int64_t size) {
   return IsPlausibleBlock(region, block) && size >= 8 && region.Contains(block, size + 4);
 }
 
-// The first free block at or after `from`, stepping over used blocks by
-// their sizes; 0 when the walk leaves the mapping or meets a broken size.
-int64_t FirstFreeFrom(const RegionView& region, int64_t from) {
-  int64_t cur = from;
+// One step of the walk over the blocks from `cur` to the first free one,
+// over used blocks by their sizes: true when the walk has ended, with
+// `found` the free block, or 0 when the walk left the mapping or met a
+// broken size.
+bool StepOverUsed(const RegionView& region, int64_t& cur, int64_t& found) {
+  found = 0;
+  if (!IsPlausibleBlock(region, cur)) {
+    return true;
+  }
+  const int32_t tag = SizeTag(region, cur);
+  if ((tag & kInUseBit) == 0) {
+    found = cur;
+    return true;
+  }
+  const int64_t size = tag & kSizeMask;
+  if (size < 8) {
+    return true;
+  }
+  cur += size;
+  return false;
+}
+
+// One step along the free list towards its first element beyond `block`:
+// true when the list has given its answer (`found`, or 0 for a broken link
+// or an element that the address order does not put right after `block`).
+bool StepAlongList(const RegionView& region, int64_t block, int64_t from, int64_t& cur,
+                   int64_t& found) {
+  found = 0;
+  if (!IsPlausibleBlock(region, cur)) {
+    return true;
+  }
+  if (cur <= block) {
+    cur = NextFree(region, cur);
+    return false;
+  }
+  if (cur >= from && (SizeTag(region, cur) & kInUseBit) == 0 && PrevFree(region, cur) < block) {
+    found = cur;
+  }
+  return true;
+}
+
+// The first free block after `block`, which lies at or after `from` (the
+// block after its used neighbour): what stepping over the used blocks from
+// `from` finds, which is also the first element of the address-ordered free
+// list beyond `block`. Both walks take turns and the first to arrive
+// answers, so the cost is that of the shorter one: few used blocks up to the
+// next free one, or few free blocks before `block`. An answer of the list
+// is taken only when the block is free and its list predecessor lies before
+// `block`; any other lets the walk over the blocks decide. 0 when no free
+// block is found.
+int64_t FirstFreeAfter(const RegionView& region, int64_t block, int64_t from) {
+  int64_t overUsed = from;
+  int64_t alongList = NextFree(region, region.I32(kFreeListHeadField));
+  bool listEnded = false;
   for (int64_t steps = region.MaxWalkSteps(); steps > 0; --steps) {
-    if (!IsPlausibleBlock(region, cur)) {
-      return 0;
+    int64_t found = 0;
+    if (StepOverUsed(region, overUsed, found)) {
+      return found;
     }
-    const int32_t tag = SizeTag(region, cur);
-    if ((tag & kInUseBit) == 0) {
-      return cur;
+    if (!listEnded) {
+      listEnded = StepAlongList(region, block, from, alongList, found);
+      if (found != 0) {
+        return found;
+      }
     }
-    const int64_t size = tag & kSizeMask;
-    if (size < 8) {
-      return 0;
-    }
-    cur += size;
   }
   return 0;
 }
@@ -224,7 +272,7 @@ bool FreeBlock(RegionView& region, RegionOffset payload) {
   } else {
     // The new element goes in just before the first free block after it,
     // whose list predecessor must link to that block.
-    const int64_t following = FirstFreeFrom(region, next + nextSize);
+    const int64_t following = FirstFreeAfter(region, block, next + nextSize);
     if (following == 0 || !IsPlausibleBlock(region, PrevFree(region, following)) ||
         NextFree(region, PrevFree(region, following)) != following) {
       return false;

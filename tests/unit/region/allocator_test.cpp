@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "region/check_region.h"
 #include "region_fixture.h"
 
 namespace kx::test {
@@ -225,6 +226,72 @@ TEST(FreeBlock, BetweenUsedBlocksJoinsTheListInAddressOrder) {
   }
   EXPECT_EQ(list,
             (std::vector<int32_t>{blocks[0] - 8, blocks[2] - 8, blocks[4] - 8, blocks[5] + 8}));
+}
+
+// The free list from the head sentinel, at most `limit` elements.
+std::vector<int32_t> FreeList(const RegionFixture& r, size_t limit) {
+  std::vector<int32_t> list;
+  for (int32_t cur = r.Word(kHeadSentinel + 12); cur != 0 && list.size() < limit;
+       cur = r.Word(cur + 12)) {
+    list.push_back(cur);
+  }
+  return list;
+}
+
+// A release between used blocks finds its place in the free list by two
+// walks in turn (over the used blocks that follow, along the free list from
+// its head); whichever arrives first, the list must come out the same.
+TEST(FreeBlock, BetweenUsedBlocksFindsItsPlaceByTheShorterWalk) {
+  struct Case {
+    const char* name;
+    std::vector<int> freedFirst;  // indices of the 200 blocks freed before
+    int released;                 // then this one, between used blocks
+  };
+  std::vector<int> manyFreeBefore;
+  for (int i = 0; i <= 188; i += 2) {
+    manyFreeBefore.push_back(i);
+  }
+  const Case cases[] = {
+      {"many used blocks after it, few free before", {0}, 100},
+      {"few used blocks after it, many free before", manyFreeBefore, 196},
+  };
+  for (const Case& c : cases) {
+    RegionFixture r;
+    std::vector<RegionOffset> blocks;
+    for (int i = 0; i < 200; ++i) {
+      blocks.push_back(AllocateBlock(r.view(), 8));
+    }
+    for (int index : c.freedFirst) {
+      FreeBlock(r.view(), blocks[static_cast<size_t>(index)]);
+    }
+    FreeBlock(r.view(), blocks[static_cast<size_t>(c.released)]);
+    std::vector<int32_t> expected;
+    for (int index : c.freedFirst) {
+      expected.push_back(blocks[static_cast<size_t>(index)] - 8);
+    }
+    expected.push_back(blocks[static_cast<size_t>(c.released)] - 8);
+    expected.push_back(blocks.back() + 8);
+    expected.push_back(kTailSentinel);
+    EXPECT_EQ(FreeList(r, 200), expected) << c.name;
+    EXPECT_TRUE(CheckRegion(r.view()).ok) << c.name << ": " << CheckRegion(r.view()).violation;
+  }
+}
+
+// A free list whose first element beyond the released block is not free
+// cannot name its place: the walk over the blocks decides.
+TEST(FreeBlock, BetweenUsedBlocksIgnoresAListElementThatIsInUse) {
+  RegionFixture r;
+  std::vector<RegionOffset> blocks;
+  for (int i = 0; i < 40; ++i) {
+    blocks.push_back(AllocateBlock(r.view(), 8));
+  }
+  FreeBlock(r.view(), blocks[30]);
+  // The head sentinel's successor now names a used block beyond the one
+  // released below.
+  r.SetWord(kHeadSentinel + 12, blocks[20] - 8);
+  FreeBlock(r.view(), blocks[5]);
+  EXPECT_EQ(r.Word(blocks[5] - 8 + 12), blocks[30] - 8);
+  EXPECT_EQ(r.Word(blocks[30] - 8 + 8), blocks[5] - 8);
 }
 
 }  // namespace
