@@ -28,7 +28,7 @@ std::vector<std::string> MakeKeys(int64_t count, KeyOrder order) {
   keys.reserve(static_cast<size_t>(count));
   for (int64_t i = 0; i < count; ++i) {
     char key[16];
-    std::snprintf(key, sizeof key, "key_%04d", static_cast<int>(i));
+    std::snprintf(key, sizeof key, "key_%05d", static_cast<int>(i));
     keys.emplace_back(key);
   }
   if (order == KeyOrder::kShuffled) {

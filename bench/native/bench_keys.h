@@ -9,7 +9,7 @@
 
 namespace kx::bench {
 
-// Keys "key_0000" .. for n keys, in ascending order or shuffled with a
+// Keys "key_00000" .. for n keys, in ascending order or shuffled with a
 // fixed seed (the same order on every run).
 enum class KeyOrder { kSorted, kShuffled };
 std::vector<std::string> MakeKeys(int64_t count, KeyOrder order);

@@ -14,5 +14,6 @@ inline benchmark::internal::Benchmark* Repeated(benchmark::internal::Benchmark* 
 
 void RegisterAllocatorBenchmarks();
 void RegisterStoreBenchmarks();
+void RegisterMessageBenchmarks();
 
 }  // namespace kx::bench

@@ -9,6 +9,7 @@
 int main(int argc, char** argv) {
   kx::bench::RegisterAllocatorBenchmarks();
   kx::bench::RegisterStoreBenchmarks();
+  kx::bench::RegisterMessageBenchmarks();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
     return 2;

@@ -1,5 +1,7 @@
-// A console reporter that also keeps each benchmark's median time, so that
-// every "<case>/ours/<args>" can be set against its "<case>/boost/<args>".
+// A console reporter that also keeps each benchmark's median time, for two
+// kinds of ratio: every "<case>/ours/<args>" against its
+// "<case>/boost/<args>", and every member of a growing series
+// "<series>/<n>" against the series' first member.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -12,12 +14,17 @@ namespace kx::bench {
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Plain text: the output goes to files and to ./kx bench's summary.
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override;
-  // Prints ours / boost per pair with the target (no slower: <= 1.00) and
-  // PASS/MISS; returns the number of misses.
+  // Prints every ratio with its target and PASS/MISS; returns the number of
+  // misses.
   int PrintRatios() const;
 
  private:
+  int PrintAgainstBoost() const;
+  int PrintGrowth() const;
+
   std::map<std::string, double> medians_;
   std::vector<std::string> order_;
 };

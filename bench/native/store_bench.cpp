@@ -1,7 +1,8 @@
-// The store against Boost.Interprocess named objects in a managed heap
-// segment: setting n fresh keys and removing them again, and looking n keys
-// up, with keys inserted in shuffled and in sorted order (sorted insertion
-// is the worst case of our unbalanced name tree).
+// The store as it grows: get, set (replacing a value) and a new key set and
+// removed again, at 10, 1,000 and 10,000 keys inserted in shuffled order,
+// beside Boost.Interprocess named objects in a managed heap segment; and
+// lookups in a store whose keys were inserted in sorted order, the worst
+// case of our unbalanced name tree.
 #include <benchmark/benchmark.h>
 
 #include <boost/interprocess/managed_heap_memory.hpp>
@@ -16,9 +17,56 @@ namespace kx::bench {
 
 namespace {
 
-constexpr int64_t kCounts[] = {10, 100, 1000};
+constexpr int64_t kSizes[] = {10, 1000, 10000};
+constexpr int64_t kProbes = 16;
 
 using Segment = boost::interprocess::managed_heap_memory;
+
+// The store's keys (the even-numbered ones, in `order`) and probes that
+// fall between them (odd-numbered, shuffled): a probe set and removed again
+// is a leaf on its way in and out, so the tree keeps its shape.
+struct StoreKeys {
+  std::vector<std::string> keys;
+  std::vector<std::string> probes;
+};
+
+StoreKeys MakeStoreKeys(int64_t size, KeyOrder order) {
+  const std::vector<std::string> all = MakeKeys(2 * size, KeyOrder::kSorted);
+  StoreKeys made;
+  for (int64_t i = 0; i < size; ++i) {
+    made.keys.push_back(all[static_cast<size_t>(2 * i)]);
+  }
+  if (order == KeyOrder::kShuffled) {
+    std::vector<std::string> shuffled;
+    for (int64_t index : ShuffledIndices(size)) {
+      shuffled.push_back(made.keys[static_cast<size_t>(index)]);
+    }
+    made.keys.swap(shuffled);
+  }
+  for (int64_t index : ShuffledIndices(size)) {
+    if (static_cast<int64_t>(made.probes.size()) == kProbes) {
+      break;
+    }
+    made.probes.push_back(all[static_cast<size_t>(2 * index + 1)]);
+  }
+  return made;
+}
+
+// Each iteration works on the next key of `keys`, round and round.
+class KeyCycle {
+ public:
+  explicit KeyCycle(const std::vector<std::string>& keys) : keys_(keys) {}
+  const char* Next() {
+    next_ = next_ + 1 == keys_.size() ? 0 : next_ + 1;
+    return keys_[next_].c_str();
+  }
+
+ private:
+  const std::vector<std::string>& keys_;
+  size_t next_ = 0;
+};
+
+enum class StoreOp { kGet, kReplace, kInsertRemove };
 
 bool OurSetAll(RegionView& region, const std::vector<std::string>& keys) {
   int32_t value = 0;
@@ -30,84 +78,91 @@ bool OurSetAll(RegionView& region, const std::vector<std::string>& keys) {
   return true;
 }
 
-void BoostSetAll(Segment& segment, const std::vector<std::string>& keys) {
-  int32_t value = 0;
-  for (const std::string& key : keys) {
-    *segment.find_or_construct<int32_t>(key.c_str())() = ++value;
-  }
-}
-
-void OurSetRemove(benchmark::State& state, int64_t count, KeyOrder order) {
+void Ours(benchmark::State& state, StoreOp op, int64_t size, KeyOrder order) {
   ScratchRegion region;
-  const std::vector<std::string> keys = MakeKeys(count, order);
-  for (auto _ : state) {
-    if (!OurSetAll(region.View(), keys)) {
-      state.SkipWithError("StoreSet failed");
-      return;
-    }
-    for (const std::string& key : keys) {
-      benchmark::DoNotOptimize(StoreRemove(region.View(), key.c_str()));
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * count);
-}
-
-void BoostSetRemove(benchmark::State& state, int64_t count, KeyOrder order) {
-  Segment segment(kSegmentSize);
-  const std::vector<std::string> keys = MakeKeys(count, order);
-  for (auto _ : state) {
-    BoostSetAll(segment, keys);
-    for (const std::string& key : keys) {
-      benchmark::DoNotOptimize(segment.destroy<int32_t>(key.c_str()));
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * count);
-}
-
-void OurLookup(benchmark::State& state, int64_t count, KeyOrder order) {
-  ScratchRegion region;
-  const std::vector<std::string> keys = MakeKeys(count, order);
-  if (!OurSetAll(region.View(), keys)) {
+  RegionView& view = region.View();
+  const StoreKeys keys = MakeStoreKeys(size, order);
+  if (!OurSetAll(view, keys.keys)) {
     state.SkipWithError("StoreSet failed");
     return;
   }
+  KeyCycle present(keys.keys);
+  KeyCycle probes(keys.probes);
+  int32_t value = 0;
   for (auto _ : state) {
-    for (const std::string& key : keys) {
-      auto value = StoreLookup(region.View(), key.c_str());
-      benchmark::DoNotOptimize(value);
+    switch (op) {
+      case StoreOp::kGet: {
+        auto found = StoreLookup(view, present.Next());
+        benchmark::DoNotOptimize(found);
+        break;
+      }
+      case StoreOp::kReplace:
+        benchmark::DoNotOptimize(StoreSet(view, present.Next(), CellValue::Int32(++value)));
+        break;
+      case StoreOp::kInsertRemove: {
+        const char* probe = probes.Next();
+        benchmark::DoNotOptimize(StoreSet(view, probe, CellValue::Int32(++value)));
+        benchmark::DoNotOptimize(StoreRemove(view, probe));
+        break;
+      }
     }
   }
-  state.SetItemsProcessed(state.iterations() * count);
 }
 
-void BoostLookup(benchmark::State& state, int64_t count, KeyOrder order) {
+void Boost(benchmark::State& state, StoreOp op, int64_t size, KeyOrder order) {
   Segment segment(kSegmentSize);
-  const std::vector<std::string> keys = MakeKeys(count, order);
-  BoostSetAll(segment, keys);
+  const StoreKeys keys = MakeStoreKeys(size, order);
+  int32_t value = 0;
+  for (const std::string& key : keys.keys) {
+    *segment.find_or_construct<int32_t>(key.c_str())() = ++value;
+  }
+  KeyCycle present(keys.keys);
+  KeyCycle probes(keys.probes);
   for (auto _ : state) {
-    for (const std::string& key : keys) {
-      benchmark::DoNotOptimize(segment.find<int32_t>(key.c_str()).first);
+    switch (op) {
+      case StoreOp::kGet:
+        benchmark::DoNotOptimize(segment.find<int32_t>(present.Next()).first);
+        break;
+      case StoreOp::kReplace:
+        *segment.find_or_construct<int32_t>(present.Next())() = ++value;
+        break;
+      case StoreOp::kInsertRemove: {
+        const char* probe = probes.Next();
+        benchmark::DoNotOptimize(segment.construct<int32_t>(probe)(++value));
+        benchmark::DoNotOptimize(segment.destroy<int32_t>(probe));
+        break;
+      }
     }
   }
-  state.SetItemsProcessed(state.iterations() * count);
+}
+
+const char* OpName(StoreOp op) {
+  switch (op) {
+    case StoreOp::kGet:
+      return "get";
+    case StoreOp::kReplace:
+      return "set_replace";
+    case StoreOp::kInsertRemove:
+      return "set_new_remove";
+  }
+  return "";
 }
 
 }  // namespace
 
 void RegisterStoreBenchmarks() {
-  for (KeyOrder order : {KeyOrder::kShuffled, KeyOrder::kSorted}) {
-    for (int64_t count : kCounts) {
-      const std::string suffix =
-          std::string("/") + KeyOrderName(order) + "/" + std::to_string(count);
-      Repeated(benchmark::RegisterBenchmark(("store_set_remove/ours" + suffix).c_str(),
-                                            OurSetRemove, count, order));
-      Repeated(benchmark::RegisterBenchmark(("store_set_remove/boost" + suffix).c_str(),
-                                            BoostSetRemove, count, order));
-      Repeated(benchmark::RegisterBenchmark(("store_lookup/ours" + suffix).c_str(), OurLookup,
-                                            count, order));
-      Repeated(benchmark::RegisterBenchmark(("store_lookup/boost" + suffix).c_str(), BoostLookup,
-                                            count, order));
+  for (StoreOp op : {StoreOp::kGet, StoreOp::kReplace, StoreOp::kInsertRemove}) {
+    for (int64_t size : kSizes) {
+      const std::string suffix = std::string("/") + OpName(op) + "/" + std::to_string(size);
+      Repeated(benchmark::RegisterBenchmark(("store/ours" + suffix).c_str(), Ours, op, size,
+                                            KeyOrder::kShuffled));
+      Repeated(benchmark::RegisterBenchmark(("store/boost" + suffix).c_str(), Boost, op, size,
+                                            KeyOrder::kShuffled));
     }
+  }
+  for (int64_t size : kSizes) {
+    Repeated(benchmark::RegisterBenchmark(("store_sorted/ours/get/" + std::to_string(size)).c_str(),
+                                          Ours, StoreOp::kGet, size, KeyOrder::kSorted));
   }
 }
 

@@ -1,10 +1,13 @@
 #include "bench_cases.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench_names.h"
 #include "channel/post_send.h"
+#include "region/agent_registry.h"
 
 namespace kx::bench {
 
@@ -99,6 +102,46 @@ MeasuredStep CopyData(const BaselineTarget& target, size_t bytes) {
           1};
 }
 
+MeasuredStep CopyInAndOut(size_t bytes) {
+  auto source = std::make_shared<std::vector<char>>(bytes, 'x');
+  auto buffer = std::make_shared<std::vector<char>>(bytes, 0);
+  auto destination = std::make_shared<std::vector<char>>(bytes, 0);
+  return {[source, buffer, destination] {
+            std::memcpy(buffer->data(), source->data(), source->size());
+            std::memcpy(destination->data(), buffer->data(), buffer->size());
+          },
+          1};
+}
+
+MeasuredStep CopyThroughSection(size_t bytes) {
+  constexpr DWORD kSectionBytes = 8 << 20;
+  HANDLE section =
+      CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kSectionBytes, nullptr);
+  Require(section != nullptr, "CreateFileMappingW");
+  std::shared_ptr<char> view(
+      static_cast<char*>(MapViewOfFile(section, FILE_MAP_ALL_ACCESS, 0, 0, 0)),
+      [](char* mapped) { UnmapViewOfFile(mapped); });
+  // The view keeps the section alive.
+  CloseHandle(section);
+  Require(view != nullptr, "MapViewOfFile");
+  auto source = std::make_shared<std::vector<char>>(bytes, 'x');
+  auto destination = std::make_shared<std::vector<char>>(bytes, 0);
+  return {[view, source, destination] {
+            std::memcpy(view.get(), source->data(), source->size());
+            std::memcpy(destination->data(), view.get(), source->size());
+          },
+          1};
+}
+
+MeasuredStep CopyIntoNewBuffer(size_t bytes) {
+  auto source = std::make_shared<std::string>(bytes, 'x');
+  return {[source] {
+            std::string copy(source->data(), source->size());
+            Require(copy.size() == source->size(), "copy");
+          },
+          1};
+}
+
 MeasuredStep ChannelRequest(const ChannelTarget& target, size_t bytes) {
   auto request = std::make_shared<Packet>(PayloadPacket(bytes, kPayloadCommand));
   auto reply = std::make_shared<Packet>();
@@ -117,6 +160,31 @@ MeasuredStep ChannelPosts(const ChannelTarget& target, size_t bytes, int64_t bat
               Require(Post(*target.channel, target.peer, packet), "Post");
             }
             AwaitBatchEnd(target.batchEnd);
+          },
+          batch};
+}
+
+MeasuredStep RequestByName(AgentChannel& channel, const char* name) {
+  auto request = std::make_shared<Packet>(PayloadPacket(0, kPayloadCommand));
+  auto reply = std::make_shared<Packet>();
+  return {[&channel, name, request, reply] {
+            LockGuard guard(channel.Lock());
+            const RegionOffset peer = FindAgentNode(channel.Region(), name);
+            Require(peer != 0 && Send(channel, peer, *request, *reply) == SendReplied, "Send");
+          },
+          1};
+}
+
+MeasuredStep PostsByName(AgentChannel& channel, const char* name, int64_t batch, HANDLE batchEnd) {
+  auto payload = std::make_shared<Packet>(PayloadPacket(0, kPayloadCommand));
+  auto last = std::make_shared<Packet>(PayloadPacket(0, kBatchEndCommand));
+  return {[&channel, name, payload, last, batch, batchEnd] {
+            for (int64_t i = 0; i < batch; ++i) {
+              LockGuard guard(channel.Lock());
+              const RegionOffset peer = FindAgentNode(channel.Region(), name);
+              Require(peer != 0 && Post(channel, peer, i == batch - 1 ? *last : *payload), "Post");
+            }
+            AwaitBatchEnd(batchEnd);
           },
           batch};
 }

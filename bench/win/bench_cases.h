@@ -34,6 +34,15 @@ MeasuredStep BareLockedPosts(const BaselineTarget& target, int64_t batch);
 MeasuredStep BarePostsUnderLock(const BaselineTarget& target, int64_t batch);
 // One WM_COPYDATA SendMessageW of `bytes` bytes, copied out by the peer.
 MeasuredStep CopyData(const BaselineTarget& target, size_t bytes);
+// The copies a message needs at the least: `bytes` bytes into a buffer and
+// out of it into another, both allocated and touched beforehand.
+MeasuredStep CopyInAndOut(size_t bytes);
+// As CopyInAndOut with the buffer in a shared memory section of the
+// region's size, as the region is.
+MeasuredStep CopyThroughSection(size_t bytes);
+// One copy of `bytes` bytes into a newly allocated buffer, as a receiver
+// that builds a new packet for every message makes it.
+MeasuredStep CopyIntoNewBuffer(size_t bytes);
 
 struct ChannelTarget {
   AgentChannel* channel = nullptr;
@@ -45,5 +54,10 @@ struct ChannelTarget {
 MeasuredStep ChannelRequest(const ChannelTarget& target, size_t bytes);
 // `batch` posts of `bytes` payload bytes through Post, until drained.
 MeasuredStep ChannelPosts(const ChannelTarget& target, size_t bytes, int64_t batch);
+
+// As a game reaches a peer: the addressee is looked up by name in the
+// registry under the same hold of the lock that queues the message.
+MeasuredStep RequestByName(AgentChannel& channel, const char* name);
+MeasuredStep PostsByName(AgentChannel& channel, const char* name, int64_t batch, HANDLE batchEnd);
 
 }  // namespace kx::bench

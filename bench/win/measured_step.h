@@ -5,12 +5,19 @@
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 namespace kx::bench {
 
 struct MeasuredStep {
+  MeasuredStep(std::function<void()> measured, int64_t count)
+      : step(std::move(measured)), operations(count) {}
+
   std::function<void()> step;
   int64_t operations = 1;
+  // Runs untimed before each round of the step, to bring shared state (the
+  // store's size, for one) to what the step measures.
+  std::function<void()> prepare;
 };
 
 // A call that failed makes the numbers meaningless: the run stops.

@@ -4,13 +4,19 @@
 // window gets WM_CLOSE.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "bench_names.h"
 #include "channel/agent_channel.h"
+#include "growth_names.h"
 #include "region/agent_names.h"
+#include "region/agent_registry.h"
+#include "region/message_queue.h"
 
 namespace {
 
@@ -61,6 +67,81 @@ LRESULT CALLBACK SinkProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   }
 }
 
+using Channels = std::vector<std::unique_ptr<kx::AgentChannel>>;
+
+constexpr uint32_t kShuffleSeed = 20261223;
+
+bool RegisterFiller(kx::AgentChannel& channel, const std::string& name) {
+  kx::LockGuard guard(channel.Lock());
+  kx::RegionOffset node = 0;
+  return kx::RegisterAgent(channel.Region(), name.c_str(), channel.Windows(), node) ==
+         kx::kRegistered;
+}
+
+// Registers the addressee among `count` agents in a shuffled order. Only the
+// agents registered before it lie on its search path, so they are
+// registered first; those after it complete the registry.
+bool OpenAgentsRegion(int count, kx::CShareAgentListener& listener, Channels& channels) {
+  std::vector<std::string> names{kAgentsAddressee};
+  for (int i = 1; i < count; ++i) {
+    names.push_back(FillerAgent(i));
+  }
+  std::shuffle(names.begin(), names.end(), std::mt19937(kShuffleSeed));
+  const std::wstring region = AgentsRegion(count);
+  kx::AgentChannel* registrar = nullptr;
+  for (const std::string& name : names) {
+    const bool addressee = name == kAgentsAddressee;
+    if (registrar != nullptr && !addressee) {
+      if (!RegisterFiller(*registrar, name)) {
+        return false;
+      }
+      continue;
+    }
+    channels.push_back(
+        kx::AgentChannel::Open(region.c_str(), name.c_str(), addressee ? &listener : nullptr));
+    if (!channels.back()->IsOpen()) {
+      return false;
+    }
+    registrar = channels.back().get();
+  }
+  return true;
+}
+
+// An addressee whose post queue holds `depth` posts that no notification
+// announces, in the pattern of the queue family's batches.
+bool OpenQueueAgent(int depth, kx::CShareAgentListener& listener, Channels& channels) {
+  channels.push_back(kx::AgentChannel::Open(kBenchRegion, QueueAgent(depth).c_str(), &listener));
+  kx::AgentChannel& channel = *channels.back();
+  if (!channel.IsOpen()) {
+    return false;
+  }
+  kx::LockGuard guard(channel.Lock());
+  kx::RegionView& region = channel.Region();
+  const kx::RegionOffset record = kx::ResolveAgentRecord(region, channel.SelfNode());
+  kx::Packet packet;
+  for (int i = 1; i <= depth; ++i) {
+    packet.command = i % kQueueBatch == 0 ? kBatchEndCommand : kPayloadCommand;
+    if (kx::EnqueueMessage(region, record + kx::kRecordPostQueue, 0, packet) == 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool OpenGrowthAgents(kx::CShareAgentListener& listener, Channels& channels) {
+  for (int count : kAgentCounts) {
+    if (!OpenAgentsRegion(count, listener, channels)) {
+      return false;
+    }
+  }
+  for (int depth : kQueueDepths) {
+    if (!OpenQueueAgent(depth, listener, channels)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 HWND CreateSink() {
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof(windowClass);
@@ -84,8 +165,10 @@ int main() {
   HWND sink = CreateSink();
   auto benchChannel = kx::AgentChannel::Open(kBenchRegion, kBenchPeerAgent, &listener);
   auto imChannel = kx::AgentChannel::Open(kx::kCenterNameWide.data(), kx::kImAgentName, &listener);
+  Channels growthChannels;
   if (batchEvent == nullptr || baselineMutex == nullptr || ready == nullptr || sink == nullptr ||
-      !benchChannel->IsOpen() || !imChannel->IsOpen()) {
+      !benchChannel->IsOpen() || !imChannel->IsOpen() ||
+      !OpenGrowthAgents(listener, growthChannels)) {
     return 1;
   }
   SetEvent(ready);

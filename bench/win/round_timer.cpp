@@ -25,6 +25,9 @@ double TicksPerSecond() {
 
 // Repeats the step until `seconds` have passed; nanoseconds per operation.
 double TimeOneRound(const MeasuredStep& measured, double seconds) {
+  if (measured.prepare) {
+    measured.prepare();
+  }
   const double frequency = TicksPerSecond();
   const auto roundTicks = static_cast<int64_t>(seconds * frequency);
   const int64_t start = Ticks();
@@ -72,11 +75,23 @@ double CaseGroup::MedianNanos(size_t index) const {
 }
 
 double CaseGroup::MedianRatio(size_t a, size_t b) const {
-  const std::vector<double>& numerators = cases_.at(a).nanosPerRound;
-  const std::vector<double>& denominators = cases_.at(b).nanosPerRound;
+  return MedianRatioOfSums({a}, {b});
+}
+
+double CaseGroup::RoundSum(const std::vector<size_t>& indices, size_t round) const {
+  double sum = 0;
+  for (size_t index : indices) {
+    sum += cases_.at(index).nanosPerRound.at(round);
+  }
+  return sum;
+}
+
+double CaseGroup::MedianRatioOfSums(const std::vector<size_t>& numerator,
+                                    const std::vector<size_t>& denominator) const {
   std::vector<double> ratios;
-  for (size_t round = 0; round < numerators.size() && round < denominators.size(); ++round) {
-    ratios.push_back(numerators[round] / denominators[round]);
+  const size_t rounds = cases_.empty() ? 0 : cases_.front().nanosPerRound.size();
+  for (size_t round = 0; round < rounds; ++round) {
+    ratios.push_back(RoundSum(numerator, round) / RoundSum(denominator, round));
   }
   return Median(ratios);
 }

@@ -27,6 +27,10 @@ class CaseGroup {
   // The median over the rounds of case `a`'s time divided by case `b`'s
   // time in the same round.
   double MedianRatio(size_t a, size_t b) const;
+  // The same with sums of cases' times in each round on either side: a
+  // floor built of separately measured steps.
+  double MedianRatioOfSums(const std::vector<size_t>& numerator,
+                           const std::vector<size_t>& denominator) const;
 
  private:
   struct Case {
@@ -34,6 +38,8 @@ class CaseGroup {
     MeasuredStep step;
     std::vector<double> nanosPerRound;
   };
+  double RoundSum(const std::vector<size_t>& indices, size_t round) const;
+
   std::vector<Case> cases_;
 };
 
