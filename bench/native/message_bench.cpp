@@ -25,7 +25,7 @@ constexpr char kAddressee[] = "kx_im_name_";
 constexpr char kSender[] = "kx_vngame_bench_name_";
 
 // Records without windows: the region work needs no window system.
-class NoWindows : public AgentWindows {
+class NoWindows : public WindowSystemPort {
  public:
   bool IsWindow(uint64_t) override { return false; }
   void BringToForeground(uint64_t) override {}
@@ -64,8 +64,12 @@ Registry RegisterShuffled(RegionView& region, int64_t count) {
   return registry;
 }
 
-RegionOffset RecordQueue(const RegionView& region, RegionOffset node, int32_t queue) {
-  return ResolveAgentRecord(region, node) + queue;
+RegionOffset PostQueue(const RegionView& region, RegionOffset node) {
+  return PostQueueOf(ResolveAgentRecord(region, node));
+}
+
+RegionOffset DirectQueue(const RegionView& region, RegionOffset node) {
+  return DirectQueueOf(ResolveAgentRecord(region, node));
 }
 
 Packet SmallPacket() {
@@ -80,13 +84,12 @@ Packet SmallPacket() {
 // packet).
 bool PostAndTake(RegionView& region, RegionOffset self, const Packet& packet) {
   const RegionOffset addressee = FindAgentNode(region, kAddressee);
-  if (addressee == 0 ||
-      EnqueueMessage(region, RecordQueue(region, addressee, kRecordPostQueue), 0, packet) == 0) {
+  if (addressee == 0 || EnqueueMessage(region, PostQueue(region, addressee), 0, packet) == 0) {
     return false;
   }
-  const RegionOffset head = RecordQueue(region, self, kRecordPostQueue);
+  const RegionOffset head = PostQueue(region, self);
   Packet received;
-  return DequeueMessage(region, region.I32(int64_t{head} + kQueueNext), &received) != 0;
+  return DequeueMessage(region, OldestMessage(region, head), &received) != 0;
 }
 
 // A request and its reply: queued by name, taken by its offset, answered
@@ -95,14 +98,14 @@ bool RequestAndReply(RegionView& region, const Registry& registry, const Packet&
                      Packet& reply) {
   const RegionOffset addressee = FindAgentNode(region, kAddressee);
   const RegionOffset request =
-      EnqueueMessage(region, RecordQueue(region, addressee, kRecordDirectQueue), addressee, packet);
+      EnqueueMessage(region, DirectQueue(region, addressee), addressee, packet);
   Packet received;
   if (!CheckMessageOffset(region, request, registry.addressee) ||
       DequeueMessage(region, request, &received) == 0) {
     return false;
   }
-  const RegionOffset answer = EnqueueMessage(
-      region, RecordQueue(region, registry.sender, kRecordDirectQueue), registry.sender, received);
+  const RegionOffset answer =
+      EnqueueMessage(region, DirectQueue(region, registry.sender), registry.sender, received);
   return CheckMessageOffset(region, answer, registry.sender) &&
          DequeueMessage(region, answer, &reply) != 0;
 }
@@ -134,12 +137,13 @@ void AgentsRequest(benchmark::State& state, int64_t count) {
 
 // Before every batch the addressee's post queue holds `depth` posts; the
 // batch queues kQueueBatch more and takes as many of the oldest. Only the
-// half named by `timeDequeues` is timed.
+// half named by `timeDequeues` is timed: an iteration is a batch of posts or
+// a batch of dequeues.
 void QueueBatches(benchmark::State& state, int64_t depth, bool timeDequeues) {
   ScratchRegion region;
   RegionView& view = region.View();
   const Registry registry = RegisterShuffled(view, 1);
-  const RegionOffset head = RecordQueue(view, registry.addressee, kRecordPostQueue);
+  const RegionOffset head = PostQueue(view, registry.addressee);
   const Packet packet = SmallPacket();
   for (int64_t i = 0; i < depth; ++i) {
     EnqueueMessage(view, head, 0, packet);
@@ -149,19 +153,17 @@ void QueueBatches(benchmark::State& state, int64_t depth, bool timeDequeues) {
     const Clock::time_point start = Clock::now();
     for (int64_t i = 0; i < kQueueBatch; ++i) {
       const RegionOffset addressee = FindAgentNode(view, kAddressee);
-      benchmark::DoNotOptimize(
-          EnqueueMessage(view, RecordQueue(view, addressee, kRecordPostQueue), 0, packet));
+      benchmark::DoNotOptimize(EnqueueMessage(view, PostQueue(view, addressee), 0, packet));
     }
     const Clock::time_point queued = Clock::now();
     for (int64_t i = 0; i < kQueueBatch; ++i) {
       Packet received;
-      const RegionOffset own = RecordQueue(view, registry.addressee, kRecordPostQueue);
-      benchmark::DoNotOptimize(
-          DequeueMessage(view, view.I32(int64_t{own} + kQueueNext), &received));
+      const RegionOffset own = PostQueue(view, registry.addressee);
+      benchmark::DoNotOptimize(DequeueMessage(view, OldestMessage(view, own), &received));
     }
     const Clock::time_point taken = Clock::now();
     const auto timed = timeDequeues ? taken - queued : queued - start;
-    state.SetIterationTime(std::chrono::duration<double>(timed).count() / kQueueBatch);
+    state.SetIterationTime(std::chrono::duration<double>(timed).count());
   }
 }
 

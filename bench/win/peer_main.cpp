@@ -121,7 +121,7 @@ bool OpenQueueAgent(int depth, kx::CShareAgentListener& listener, Channels& chan
   kx::Packet packet;
   for (int i = 1; i <= depth; ++i) {
     packet.command = i % kQueueBatch == 0 ? kBatchEndCommand : kPayloadCommand;
-    if (kx::EnqueueMessage(region, record + kx::kRecordPostQueue, 0, packet) == 0) {
+    if (kx::EnqueueMessage(region, kx::PostQueueOf(record), 0, packet) == 0) {
       return false;
     }
   }
