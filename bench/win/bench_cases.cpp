@@ -1,8 +1,10 @@
 #include "bench_cases.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_names.h"
@@ -36,6 +38,52 @@ Packet PayloadPacket(size_t bytes, int32_t command) {
   }
   return packet;
 }
+
+// A thread that copies the buffer out whenever it is told to.
+class CopyOutThread {
+ public:
+  explicit CopyOutThread(size_t bytes)
+      : source_(bytes, 'x'),
+        buffer_(bytes, 0),
+        destination_(bytes, 0),
+        go_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+        done_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+    Require(go_ != nullptr && done_ != nullptr, "events");
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~CopyOutThread() {
+    stop_ = true;
+    SetEvent(go_);
+    thread_.join();
+    CloseHandle(go_);
+    CloseHandle(done_);
+  }
+  CopyOutThread(const CopyOutThread&) = delete;
+  CopyOutThread& operator=(const CopyOutThread&) = delete;
+
+  void CopyInAndOut() {
+    std::memcpy(buffer_.data(), source_.data(), source_.size());
+    SetEvent(go_);
+    Require(WaitForSingleObject(done_, kDrainTimeoutMilliseconds) == WAIT_OBJECT_0,
+            "the copying thread");
+  }
+
+ private:
+  void Serve() {
+    while (WaitForSingleObject(go_, INFINITE) == WAIT_OBJECT_0 && !stop_) {
+      std::memcpy(destination_.data(), buffer_.data(), buffer_.size());
+      SetEvent(done_);
+    }
+  }
+
+  std::vector<char> source_;
+  std::vector<char> buffer_;
+  std::vector<char> destination_;
+  HANDLE go_;
+  HANDLE done_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 }  // namespace
 
@@ -111,6 +159,11 @@ MeasuredStep CopyInAndOut(size_t bytes) {
             std::memcpy(destination->data(), buffer->data(), buffer->size());
           },
           1};
+}
+
+MeasuredStep CopyAcrossThreads(size_t bytes) {
+  auto copier = std::make_shared<CopyOutThread>(bytes);
+  return {[copier] { copier->CopyInAndOut(); }, 1};
 }
 
 MeasuredStep CopyThroughSection(size_t bytes) {

@@ -37,6 +37,11 @@ MeasuredStep CopyData(const BaselineTarget& target, size_t bytes);
 // The copies a message needs at the least: `bytes` bytes into a buffer and
 // out of it into another, both allocated and touched beforehand.
 MeasuredStep CopyInAndOut(size_t bytes);
+// As CopyInAndOut with the copy out made on a helper thread, as the
+// receiver of a message makes it on its own core. The hand-over to the
+// thread and back (two events) is part of the step, so that the step of 0
+// bytes measures the hand-over alone.
+MeasuredStep CopyAcrossThreads(size_t bytes);
 // As CopyInAndOut with the buffer in a shared memory section of the
 // region's size, as the region is.
 MeasuredStep CopyThroughSection(size_t bytes);

@@ -82,6 +82,9 @@ void OnePayload(const TimingPlan& plan, const Targets& to, size_t bytes, RatioTa
   const size_t barePosts =
       group.Add("bare PostMessageW + 2 mutex pairs", BarePosts(to.bare, batch));
   const size_t copies = group.Add("copy " + size + " in and out", CopyInAndOut(bytes));
+  const size_t handOver = group.Add("hand-over to a thread and back", CopyAcrossThreads(0));
+  const size_t across =
+      group.Add("copy " + size + " in, out on another thread", CopyAcrossThreads(bytes));
   const size_t section =
       group.Add("copy " + size + " through a section", CopyThroughSection(bytes));
   const size_t newBuffer =
@@ -108,6 +111,12 @@ void OnePayload(const TimingPlan& plan, const Targets& to, size_t bytes, RatioTa
                 2 * group.MedianRatio(newBuffer, copies));
   }
   if (bytes > 0) {
+    // The floor with the copy out made on another core, as it is for a
+    // message: the hand-over's own cost taken out again.
+    ratios.Note(request + " channel / floor across cores",
+                group.MedianRatioOfSums({send}, {bareRequest, across}, {handOver}));
+    ratios.Note(posts + " channel / floor across cores",
+                group.MedianRatioOfSums({post}, {barePosts, across}, {handOver}));
     ratios.Note("payload copy " + size + " through a section / in and out",
                 group.MedianRatio(section, copies));
   }

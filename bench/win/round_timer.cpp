@@ -87,11 +87,13 @@ double CaseGroup::RoundSum(const std::vector<size_t>& indices, size_t round) con
 }
 
 double CaseGroup::MedianRatioOfSums(const std::vector<size_t>& numerator,
-                                    const std::vector<size_t>& denominator) const {
+                                    const std::vector<size_t>& denominator,
+                                    const std::vector<size_t>& lessDenominator) const {
   std::vector<double> ratios;
   const size_t rounds = cases_.empty() ? 0 : cases_.front().nanosPerRound.size();
   for (size_t round = 0; round < rounds; ++round) {
-    ratios.push_back(RoundSum(numerator, round) / RoundSum(denominator, round));
+    ratios.push_back(RoundSum(numerator, round) /
+                     (RoundSum(denominator, round) - RoundSum(lessDenominator, round)));
   }
   return Median(ratios);
 }

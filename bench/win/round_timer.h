@@ -27,10 +27,12 @@ class CaseGroup {
   // The median over the rounds of case `a`'s time divided by case `b`'s
   // time in the same round.
   double MedianRatio(size_t a, size_t b) const;
-  // The same with sums of cases' times in each round on either side: a
-  // floor built of separately measured steps.
+  // The same with sums of cases' times in each round on either side, less
+  // the times of `lessDenominator` below: a floor built of separately
+  // measured steps.
   double MedianRatioOfSums(const std::vector<size_t>& numerator,
-                           const std::vector<size_t>& denominator) const;
+                           const std::vector<size_t>& denominator,
+                           const std::vector<size_t>& lessDenominator = {}) const;
 
  private:
   struct Case {
