@@ -11,6 +11,7 @@
 
 #include "bench_keys.h"
 #include "bench_registry.h"
+#include "region/agent_names.h"
 #include "region/agent_registry.h"
 #include "region/message_queue.h"
 
@@ -21,8 +22,7 @@ namespace {
 constexpr int64_t kAgentCounts[] = {1, 10, 100};
 constexpr int64_t kQueueDepths[] = {0, 100, 10000};
 constexpr int64_t kQueueBatch = 100;
-constexpr char kAddressee[] = "kx_im_name_";
-constexpr char kSender[] = "kx_vngame_bench_name_";
+constexpr const char* kAddressee = kImAgentName;
 
 // Records without windows: the region work needs no window system.
 class NoWindows : public WindowSystemPort {
@@ -36,7 +36,7 @@ class NoWindows : public WindowSystemPort {
 RegionOffset Register(RegionView& region, const std::string& name) {
   NoWindows windows;
   RegionOffset node = 0;
-  return RegisterAgent(region, name.c_str(), windows, node) == kRegistered ? node : 0;
+  return RegisterAgent(region, name.c_str(), windows, node) == ConnectResult::kConnected ? node : 0;
 }
 
 // The sender and `count` other agents, the addressee among them, registered
@@ -47,15 +47,16 @@ struct Registry {
 };
 
 Registry RegisterShuffled(RegionView& region, int64_t count) {
-  std::vector<std::string> names{kSender, kAddressee};
+  const std::string sender = GameAgentName("bench");
+  std::vector<std::string> names{sender, kAddressee};
   for (int64_t i = 1; i < count; ++i) {
-    names.push_back("kx_vngame_" + std::to_string(i) + "_name_");
+    names.push_back(GameAgentName(std::to_string(i)));
   }
   std::shuffle(names.begin(), names.end(), std::mt19937(20261223));
   Registry registry;
   for (const std::string& name : names) {
     const RegionOffset node = Register(region, name);
-    if (name == kSender) {
+    if (name == sender) {
       registry.sender = node;
     } else if (name == kAddressee) {
       registry.addressee = node;

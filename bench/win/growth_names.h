@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "region/agent_names.h"
+
 namespace kx::bench {
 
 // Each registry size has a region of its own, in which the peer registers
 // the addressee among `count` agents in all, in a shuffled order.
 inline constexpr int kAgentCounts[] = {1, 10, 100};
-inline constexpr char kAgentsAddressee[] = "kx_im_name_";
+inline constexpr const char* kAgentsAddressee = kImAgentName;
 inline constexpr char kAgentsSender[] = "kxbench_agents_game";
 
 inline std::wstring AgentsRegion(int count) {
@@ -18,7 +20,7 @@ inline std::wstring AgentsRegion(int count) {
 }
 
 inline std::string FillerAgent(int index) {
-  return "kx_vngame_" + std::to_string(index) + "_name_";
+  return GameAgentName(std::to_string(index));
 }
 
 // Each queue depth has an addressee of its own on the benchmark's region,

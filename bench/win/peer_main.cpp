@@ -75,7 +75,7 @@ bool RegisterFiller(kx::AgentChannel& channel, const std::string& name) {
   kx::LockGuard guard(channel.Lock());
   kx::RegionOffset node = 0;
   return kx::RegisterAgent(channel.Region(), name.c_str(), channel.Windows(), node) ==
-         kx::kRegistered;
+         kx::ConnectResult::kConnected;
 }
 
 // Registers the addressee among `count` agents in a shuffled order. Only the

@@ -277,21 +277,23 @@ TEST(FreeBlock, BetweenUsedBlocksFindsItsPlaceByTheShorterWalk) {
   }
 }
 
-// A free list whose first element beyond the released block is not free
-// cannot name its place: the walk over the blocks decides.
-TEST(FreeBlock, BetweenUsedBlocksIgnoresAListElementThatIsInUse) {
+// A free list whose first element beyond the released block is a used
+// block cannot name the place of the release, even when that block's words
+// look like list links: the walk over the blocks decides, and it finds the
+// list damaged, so the release is refused and the region stays as it was.
+TEST(FreeBlock, BetweenUsedBlocksTakesNoUsedBlockFromTheList) {
   RegionFixture r;
   std::vector<RegionOffset> blocks;
   for (int i = 0; i < 40; ++i) {
     blocks.push_back(AllocateBlock(r.view(), 8));
   }
   FreeBlock(r.view(), blocks[30]);
-  // The head sentinel's successor now names a used block beyond the one
-  // released below.
-  r.SetWord(kHeadSentinel + 12, blocks[20] - 8);
-  FreeBlock(r.view(), blocks[5]);
-  EXPECT_EQ(r.Word(blocks[5] - 8 + 12), blocks[30] - 8);
-  EXPECT_EQ(r.Word(blocks[30] - 8 + 8), blocks[5] - 8);
+  const int32_t used = blocks[20] - 8;
+  r.SetWord(kHeadSentinel + 12, used);
+  r.SetWord(used + 8, kHeadSentinel);
+  const std::vector<uint8_t> before = r.bytes();
+  EXPECT_FALSE(FreeBlock(r.view(), blocks[5]));
+  EXPECT_EQ(r.bytes(), before);
 }
 
 }  // namespace
