@@ -18,7 +18,8 @@ RegionOffset LowOffset(int64_t word) {
 }
 
 // The received message's event, written while the handler still holds the
-// lock under which the sender's name is read; a wake names no sender.
+// lock under which the sender's name is read; a wake names no sender. True,
+// so that it closes the chain of tests of a take that succeeded.
 bool TraceTaken(AgentChannel& channel, MessageKind kind, const Packet& packet, int64_t sender) {
   if (TraceSink* sink = ActiveTraceSink()) [[unlikely]] {
     TraceMessage(
