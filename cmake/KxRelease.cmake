@@ -22,10 +22,12 @@ set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME kxagent)
 if(WIN32)
   enable_language(RC)
   # No build path and no link time in any output: two builds of one commit
-  # from two folders give the same bytes. The build tree's own mapping comes
-  # last, so that it wins for a build tree inside the source tree.
+  # from two folders give the same bytes. Both trees map to ".", so that the
+  # compilation folder (the build tree) joined with a source's name
+  # ("./src/...") names the source relative to the source tree's root, where
+  # a debugger or addr2line finds it.
   add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.>"
-                      "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_BINARY_DIR}=build>")
+                      "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_BINARY_DIR}=.>")
   add_link_options(-Wl,--no-insert-timestamp)
 endif()
 
