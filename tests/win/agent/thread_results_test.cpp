@@ -2,8 +2,9 @@
 // reads its own packet and its own keys, and every text it holds must stay
 // its own while the other threads call the same exports.
 #include <atomic>
+#include <condition_variable>
 #include <functional>
-#include <latch>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,28 @@ namespace {
 
 constexpr int kThreads = 4;
 constexpr int kRounds = 5000;
+
+// Where every thread waits until all have arrived. Not std::latch: the
+// waits of the MinGW GCC 12 runtime can miss the last arrival, and then every
+// thread sleeps for ever.
+class Rendezvous {
+ public:
+  explicit Rendezvous(int threads) : missing_(threads) {}
+
+  void ArriveAndWait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (--missing_ == 0) {
+      allArrived_.notify_all();
+      return;
+    }
+    allArrived_.wait(lock, [this] { return missing_ == 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable allArrived_;
+  int missing_;
+};
 
 // What one thread reads: texts of a length of their own, so that the
 // threads' strings differ in their allocations as well as in their bytes.
@@ -94,8 +117,8 @@ struct ThreadReport {
 // Each round writes the two packet texts, calls every export in turn and
 // then checks every text it holds: a text another thread's call changed in
 // the meantime is counted.
-void RunThread(int thread, const std::vector<TextExport>& exports, std::latch& started,
-               std::latch& recorded, ThreadReport& report) {
+void RunThread(int thread, const std::vector<TextExport>& exports, Rendezvous& started,
+               Rendezvous& recorded, ThreadReport& report) {
   const Ordinals& kx = Kx();
   const ThreadTexts texts = TextsOf(thread);
   PacketHandle packet;
@@ -104,7 +127,7 @@ void RunThread(int thread, const std::vector<TextExport>& exports, std::latch& s
   for (const TextExport& e : exports) {
     expected.push_back(e.expected(texts));
   }
-  started.arrive_and_wait();
+  started.ArriveAndWait();
   for (int round = 0; round < kRounds; ++round) {
     kx.PacketWriteString(packet.get(), texts.packetNarrow.c_str());
     kx.PacketWriteWideString(packet.get(), texts.packetWide.c_str());
@@ -124,7 +147,7 @@ void RunThread(int thread, const std::vector<TextExport>& exports, std::latch& s
     if (round == 0) {
       report.firstPointers = held;
       // No thread ends (and frees its results) before all have recorded.
-      recorded.arrive_and_wait();
+      recorded.ArriveAndWait();
     }
   }
 }
@@ -156,8 +179,8 @@ TEST_F(ThreadResultsTest, EveryThreadKeepsItsOwnTextOfEveryExport) {
                            kx.AgentGetName()};
   ASSERT_EQ(GameName("threads"), common.name);
   const std::vector<TextExport> exports = TextExports(common);
-  std::latch started(kThreads);
-  std::latch recorded(kThreads);
+  Rendezvous started(kThreads);
+  Rendezvous recorded(kThreads);
   std::vector<ThreadReport> reports(kThreads);
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
