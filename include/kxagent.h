@@ -13,8 +13,8 @@
  * Threads: the library starts none. The agent window belongs to the thread
  * that connected; packets arrive only while that thread dispatches window
  * messages (its own message loop or AgentPumpMessage). Connecting and
- * disconnecting must not run concurrently with any other Agent call. Every
- * other function may be called from several threads at once:
+ * disconnecting must not run concurrently with any other Agent or SharedValue
+ * call. Every other function may be called from several threads at once:
  * - PacketReadWideString, SharedValueGetString, SharedValueGetWideString,
  *   LauncherGetExePath, LauncherGetInstallDir, LauncherGetImExePath,
  *   LauncherGetBinDir and AgentGetName return the calling thread's own
