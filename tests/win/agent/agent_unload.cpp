@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <string>
 
+#include "channel/scoped_handle.h"
 #include "kxagent.h"
 #include "test_folder.h"
 
@@ -132,9 +133,10 @@ HANDLE StartHolder(Holder& holder) {
 // Unloads while a thread holds its results, then lets that thread end.
 void UnloadWhileHeld(const std::string& text) {
   Library kx = LoadAndConnect(text);
-  Holder holder{&kx, &text, CreateEventW(nullptr, TRUE, FALSE, nullptr),
-                CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-  const HANDLE thread = StartHolder(holder);
+  const kx::ScopedHandle holding(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  const kx::ScopedHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  Holder holder{&kx, &text, holding.Get(), release.Get()};
+  const kx::ScopedHandle thread(StartHolder(holder));
   if (WaitForSingleObject(holder.holding, kWait) != WAIT_OBJECT_0) {
     Fail(kWorkerHung);
   }
@@ -148,12 +150,9 @@ void UnloadWhileHeld(const std::string& text) {
   }
   PrintLine("unloaded while held");
   SetEvent(holder.release);
-  if (WaitForSingleObject(thread, kWait) != WAIT_OBJECT_0) {
+  if (WaitForSingleObject(thread.Get(), kWait) != WAIT_OBJECT_0) {
     Fail(kWorkerHung);
   }
-  CloseHandle(thread);
-  CloseHandle(holder.holding);
-  CloseHandle(holder.release);
 }
 
 // The bytes in use in the C runtime's heap, which the library shares with
@@ -172,11 +171,10 @@ size_t HeapBytesInUse() {
 void RunHolders(const Library& kx, const std::string& text, int count) {
   for (int i = 0; i < count; ++i) {
     Holder holder{&kx, &text, nullptr, nullptr};
-    const HANDLE thread = StartHolder(holder);
-    if (thread == nullptr || WaitForSingleObject(thread, kWait) != WAIT_OBJECT_0) {
+    const kx::ScopedHandle thread(StartHolder(holder));
+    if (!thread || WaitForSingleObject(thread.Get(), kWait) != WAIT_OBJECT_0) {
       Fail(kWorkerHung);
     }
-    CloseHandle(thread);
     if (!holder.ok) {
       Fail(kHeldText);
     }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "agent_test_support.h"
+#include "channel/scoped_handle.h"
 #include "debug_output_listener.h"
 #include "region/agent_registry.h"
 #include "region/region_view.h"
@@ -38,18 +39,18 @@ class TraceSetting {
 };
 
 std::string ReadFileText(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  const ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                      nullptr));
+  if (!file) {
     return "";
   }
   std::string text;
   char chunk[4096];
   DWORD read = 0;
-  while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) {
+  while (ReadFile(file.Get(), chunk, sizeof chunk, &read, nullptr) && read > 0) {
     text.append(chunk, read);
   }
-  CloseHandle(file);
   return text;
 }
 
