@@ -7,7 +7,8 @@
 
 namespace kx::test {
 
-// Runs a tool to its end: its exit code, and everything it printed.
+// Runs a tool to its end: its exit code, and everything it printed; -1 when
+// it did not end in time, or could not be started (the output says why).
 int RunTool(const std::wstring& program, const std::wstring& arguments, std::string& output);
 
 }  // namespace kx::test

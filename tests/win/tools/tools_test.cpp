@@ -141,6 +141,7 @@ TEST_F(ToolsTest, EachOutcomeHasItsExitCode) {
       {L"--as im --timeout 0.3", 0, "stopped after 0 packets; kx_im_name_ unregistered"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
     std::string out;
     EXPECT_EQ(Peer(c.arguments, out), c.code) << out;
     EXPECT_TRUE(Contains(out, c.said)) << out;
