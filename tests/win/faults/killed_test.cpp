@@ -8,7 +8,9 @@
 #include <atomic>
 #include <functional>
 #include <iostream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "channel/agent_channel.h"
 #include "channel/scoped_handle.h"
@@ -144,12 +146,37 @@ TEST_F(KilledTest, AGameWaitingForAKilledPeerGetsItsFailureAndGoesOn) {
   }
 }
 
+// Where two region images part and how many bytes differ; "" when they are
+// equal. A failure then names the bytes left behind, not just that some were.
+std::string RegionDifference(const std::vector<uint8_t>& before,
+                             const std::vector<uint8_t>& after) {
+  if (before.size() != after.size()) {
+    return "sizes " + std::to_string(before.size()) + " and " + std::to_string(after.size());
+  }
+  size_t first = before.size();
+  size_t differing = 0;
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (before[i] == after[i]) {
+      continue;
+    }
+    if (differing == 0) {
+      first = i;
+    }
+    ++differing;
+  }
+  return differing == 0 ? ""
+                        : std::to_string(differing) + " bytes differ, the first at offset " +
+                              std::to_string(first);
+}
+
 TEST_F(KilledTest, RequestsToAPeerThatDiedLeaveNothingInTheRegion) {
   const Ordinals& kx = Kx();
   ASSERT_EQ(0, kx.AgentConnectByString("asking"));
   auto im = StartListener(kCenter, kIm);
   ASSERT_TRUE(im);
   im->Kill();
+  // What follows counts on the peer's window being gone once its process is.
+  ASSERT_FALSE(kx.AgentIsImAlive()) << "the killed peer's window outlived its process";
   const std::vector<uint8_t> before = RegionSnapshot(kCenter).Canonical();
   ExportPacket request(65);
   kx.PacketWriteInt32(request.get(), 6565);
@@ -161,7 +188,8 @@ TEST_F(KilledTest, RequestsToAPeerThatDiedLeaveNothingInTheRegion) {
   RegionSnapshot after(kCenter);
   EXPECT_TRUE(after.Queue(kIm, QueueKind::kDirect).empty());
   EXPECT_TRUE(after.Queue(kIm, QueueKind::kPost).empty());
-  EXPECT_TRUE(after.Canonical() == before) << "requests to the dead peer stayed in the region";
+  EXPECT_EQ("", RegionDifference(before, after.Canonical()))
+      << "requests to the dead peer stayed in the region";
   EXPECT_EQ(99, reply.Command());
   // The next holder of the name is reached as before.
   auto next = StartListener(kCenter, kIm);
