@@ -1,0 +1,43 @@
+# Builds the shipped binaries again, from a copy of the sources in another
+# folder with a build tree of its own, and requires each of them and its debug
+# file to be byte for byte the one of this build tree: no folder, path or time
+# of the build may reach an output.
+#   cmake -DSOURCE_DIR=<sources> -DBINARY_DIR=<build tree> -DWORK=<folder>
+#         -DGIT=<git> -DINI_SECTION=<section> -P check_reproducible.cmake
+cmake_minimum_required(VERSION 3.25)
+
+# A deeper folder than the original, so that a path of any length shows.
+set(copy ${WORK}/another/folder/kxagent)
+file(REMOVE_RECURSE ${WORK})
+
+# The files the build reads: tracked ones and new ones not yet added.
+execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} ls-files --cached --others --exclude-standard
+                OUTPUT_VARIABLE listed COMMAND_ERROR_IS_FATAL ANY)
+string(REPLACE "\n" ";" listed "${listed}")
+foreach(file IN LISTS listed)
+  if(file AND EXISTS ${SOURCE_DIR}/${file} AND NOT IS_DIRECTORY ${SOURCE_DIR}/${file})
+    get_filename_component(folder ${copy}/${file} DIRECTORY)
+    file(COPY ${SOURCE_DIR}/${file} DESTINATION ${folder})
+  endif()
+endforeach()
+
+execute_process(COMMAND ${CMAKE_COMMAND} --preset windows -DKX_LAUNCHER_INI_SECTION=${INI_SECTION}
+                WORKING_DIRECTORY ${copy} OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${copy}/build/windows --target kxagent kxpeer kxinspect
+                OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+
+set(differing "")
+foreach(binary kxagent.dll kxpeer.exe kxinspect.exe)
+  foreach(file ${binary} ${binary}.debug)
+    file(SHA256 ${BINARY_DIR}/bin/${file} here)
+    file(SHA256 ${copy}/build/windows/bin/${file} there)
+    message(STATUS "${file}: ${here} here, ${there} from ${copy}")
+    if(NOT here STREQUAL there)
+      list(APPEND differing ${file})
+    endif()
+  endforeach()
+endforeach()
+if(differing)
+  message(FATAL_ERROR "built from another folder, these differ: ${differing}")
+endif()
+file(REMOVE_RECURSE ${WORK})
