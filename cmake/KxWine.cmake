@@ -23,19 +23,23 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 include(GoogleTest)
 
-# kx_wine_test(<target> [CENTER]): registers each case of a Windows test
-# executable with ctest, so that a failure names its case. The cases are
-# listed under Wine when ctest starts (the listing needs the emulator, which
-# the build does not run). CENTER marks tests that meet under the fixed center
-# name through the exports; they run one at a time.
+# kx_wine_test(<target> [CENTER | SHARES <resource>]): registers each case
+# of a Windows test executable with ctest, so that a failure names its case.
+# The cases are listed under Wine when ctest starts (the listing needs the
+# emulator, which the build does not run). CENTER marks tests that meet under
+# the fixed center name through the exports; they run one at a time. SHARES
+# names other state of the prefix that the cases change (a file, a registry
+# key): a parallel run (ctest -j) runs them one at a time as well.
 function(kx_wine_test target)
-  cmake_parse_arguments(arg "CENTER" "" "" ${ARGN})
+  cmake_parse_arguments(arg "CENTER" "SHARES" "" ${ARGN})
   # Far above what a passing case takes (seconds; the longest waits a case
   # makes are a minute each): a hung case fails alone instead of holding up
   # the run.
   set(properties FIXTURES_REQUIRED wine LABELS wine TIMEOUT 300)
   if(arg_CENTER)
     list(APPEND properties RESOURCE_LOCK kx_center_name)
+  elseif(arg_SHARES)
+    list(APPEND properties RESOURCE_LOCK ${arg_SHARES})
   endif()
   # The first listing may create the prefix, which takes a while.
   gtest_discover_tests(${target} TEST_PREFIX "${target}." NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST

@@ -214,7 +214,7 @@ TEST_F(AgentTest, UnloadAndThreadEndsWhileThreadsHoldResults) {
   RegionProbe probe;
   const BlockUse before = probe.Blocks();
   ChildProcess host(L"agent_unload", L"");
-  ASSERT_TRUE(host.Started());
+  ASSERT_TRUE(host.Started()) << "error " << host.StartError();
   EXPECT_EQ(0, host.Finish()) << host.Output();
   EXPECT_NE(std::string::npos, host.Output().find("unloaded while held")) << host.Output();
   EXPECT_NE(std::string::npos, host.Output().find("growth=")) << host.Output();

@@ -98,7 +98,7 @@ TEST(ChannelOpen, NullNamesFailWithoutCreatingAnything) {
 TEST(ChannelOpen, LiveNameInAnotherProcessGivesOneAndWakesItsHolder) {
   const std::wstring region = TestRegionName();
   PeerProcess peer(L"listen " + region + L" holder");
-  ASSERT_TRUE(peer.Started());
+  ASSERT_TRUE(peer.Started()) << "error " << peer.StartError();
   const std::string ready = peer.ReadLine();
   ASSERT_EQ("0", Field(ready, "result")) << ready;
 
@@ -123,7 +123,7 @@ TEST(ChannelOpen, LiveNameInAnotherProcessGivesOneAndWakesItsHolder) {
 TEST(ChannelOpen, GivesUpAfterTenSecondsWhileAnotherProcessHoldsTheMutex) {
   const std::wstring region = TestRegionName();
   PeerProcess holder(L"hold-mutex " + region + L" 20000");
-  ASSERT_TRUE(holder.Started());
+  ASSERT_TRUE(holder.Started()) << "error " << holder.StartError();
   ASSERT_EQ("held", holder.ReadLine());
   const ULONGLONG start = GetTickCount64();
   auto channel = AgentChannel::Open(region.c_str(), "late", nullptr);

@@ -22,6 +22,7 @@ void PeerFixture::TearDown() {
 bool PeerFixture::StartPeer(const std::wstring& options) {
   peer_ = std::make_unique<PeerProcess>(L"listen " + region_ + L" peer " + options);
   if (!peer_->Started()) {
+    ADD_FAILURE() << "peer did not start (error " << peer_->StartError() << ")";
     return false;
   }
   const std::string line = peer_->ReadLine();

@@ -86,7 +86,7 @@ TEST(MessageFilter, EachWindowsVersionTakesItsOwnBranch) {
     ReportedVersion reported(c.wineVersion);
     ASSERT_TRUE(reported.Set());
     PeerProcess peer(L"filter");
-    ASSERT_TRUE(peer.Started());
+    ASSERT_TRUE(peer.Started()) << "error " << peer.StartError();
     const std::string line = peer.ReadLine();
     EXPECT_EQ("1", Field(line, "allowed")) << line;
     EXPECT_EQ(c.filterCall, Field(line, "call")) << line;

@@ -36,11 +36,13 @@ ChildProcess::ChildProcess(const std::wstring& program, const std::wstring& argu
   HANDLE childOutputEnd = nullptr;
   HANDLE childInputEnd = nullptr;
   if (!CreatePipe(&ownOutput, &childOutputEnd, &inherit, 0)) {
+    startError_ = GetLastError();
     return;
   }
   outputPipe_.Reset(ownOutput);
   const ScopedHandle childOutput(childOutputEnd);
   if (!CreatePipe(&childInputEnd, &ownInput, &inherit, 0)) {
+    startError_ = GetLastError();
     return;
   }
   input_.Reset(ownInput);
@@ -63,6 +65,8 @@ ChildProcess::ChildProcess(const std::wstring& program, const std::wstring& argu
     processId_ = info.dwProcessId;
     // Only the process handle is kept.
     const ScopedHandle thread(info.hThread);
+  } else {
+    startError_ = GetLastError();
   }
 }
 

@@ -32,6 +32,8 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   bool Started() const { return process_.Valid(); }
+  // Why the start failed (GetLastError of the failed call); 0 once started.
+  DWORD StartError() const { return startError_; }
   DWORD ProcessId() const { return processId_; }
   // Everything read from the child so far, line ends included.
   const std::string& Output() const { return output_; }
@@ -63,6 +65,7 @@ class ChildProcess {
   std::function<void()> whileWaiting_;
   ScopedHandle process_;
   DWORD processId_ = 0;
+  DWORD startError_ = 0;
   ScopedHandle input_;
   ScopedHandle outputPipe_;
   std::string output_;

@@ -246,7 +246,7 @@ TEST(FirstCallsTest, PacketLauncherAndPumpCallsFirstAreHarmless) {
   kx::test::ChildProcess fresh(
       L"packet_boundary_test",
       L"--gtest_also_run_disabled_tests --gtest_filter=FirstCallsTest.DISABLED_InAFreshProcess");
-  ASSERT_TRUE(fresh.Started()) << GetLastError();
+  ASSERT_TRUE(fresh.Started()) << "error " << fresh.StartError();
   EXPECT_EQ(fresh.Finish(), 0) << fresh.Output();
   // A filter that matches nothing passes too; the case must have run.
   EXPECT_NE(fresh.Output().find("[  PASSED  ] 1 test."), std::string::npos) << fresh.Output();

@@ -10,7 +10,7 @@ int RunTool(const std::wstring& program, const std::wstring& arguments, std::str
   ChildProcess tool(program, arguments);
   if (!tool.Started()) {
     // Said in the output, so that a failed expectation on it shows why.
-    output = "the tool did not start (error " + std::to_string(GetLastError()) + ")";
+    output = "the tool did not start (error " + std::to_string(tool.StartError()) + ")";
     return -1;
   }
   const int code = tool.Finish();

@@ -41,7 +41,7 @@ class ToolsTest : public ::testing::Test {
     auto peer =
         std::make_unique<ChildProcess>(L"kxpeer", L"--as " + Wide(agent) + L" --region " +
                                                       Wide(region_) + L" --timeout 30 " + extra);
-    EXPECT_TRUE(peer->Started());
+    EXPECT_TRUE(peer->Started()) << "error " << peer->StartError();
     EXPECT_NE(peer->ReadLineContaining(" listening as "), "<eof>") << peer->Output();
     return peer;
   }
@@ -100,6 +100,7 @@ TEST_F(ToolsTest, RequestsAreAnsweredByTheReplyRule) {
 TEST_F(ToolsTest, CtrlCUnregistersTheAgentBeforeTheProcessEnds) {
   ChildProcess im(L"kxpeer", L"--as im --region " + Wide(region_) + L" --timeout 30",
                   CREATE_NEW_CONSOLE);
+  ASSERT_TRUE(im.Started()) << "error " << im.StartError();
   ASSERT_NE(im.ReadLineContaining(" listening as "), "<eof>") << im.Output();
   ASSERT_TRUE(Registered("kx_im_name_"));
   // A console control event reaches the processes of one console: join
