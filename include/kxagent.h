@@ -113,7 +113,9 @@ KXAGENT_API int32_t AgentConnectByQuad(uint32_t a, uint32_t b, uint32_t c, uint3
  * connected. */
 KXAGENT_API void AgentDisconnect(void);
 
-/* Ordinal 5. True when connected and the agent's own window still exists. */
+/* Ordinal 5. True when connected, the agent's own window still exists and
+ * the agent's registration still names that window (so that peers reach this
+ * agent). Window messages from other processes cannot close the window. */
 KXAGENT_API bool AgentIsConnected(void);
 
 /* Ordinal 10. Moves the oldest received packet (posted or requested to this

@@ -82,12 +82,16 @@ bool CIMAgent::IsConnected() {
   if (!channel_) {
     return false;
   }
-  uint64_t window = 0;
+  // Connected means reachable: the record must still name this agent's own
+  // window, which must still exist. A record rewritten to name another
+  // window sends this agent's traffic elsewhere.
+  const uint64_t own = channel_->Window();
+  uint64_t published = 0;
   {
     LockGuard guard(channel_->Lock());
-    window = AgentWindow(channel_->Region(), channel_->SelfNode());
+    published = AgentWindow(channel_->Region(), channel_->SelfNode());
   }
-  return channel_->Windows().IsWindow(window);
+  return own != 0 && published == own && channel_->Windows().IsWindow(own);
 }
 
 void CIMAgent::OnMessage(const Packet& packet, int64_t, Packet*) {

@@ -35,6 +35,43 @@ AgentChannel* AttachedChannel(HWND window) {
   return reinterpret_cast<AgentChannel*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
+void Detach(HWND window) {
+  SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+}
+
+// The channel whose window this thread is creating right now. The window
+// takes its channel from here, never from the creation parameter that a
+// WM_NCCREATE carries: any process can send that message with any pointer.
+thread_local AgentChannel* tCreatingChannel = nullptr;
+
+HWND CreateWindowFor(AgentChannel& channel, const std::wstring& className, HINSTANCE instance) {
+  tCreatingChannel = &channel;
+  HWND window = CreateWindowExW(0, className.c_str(), L"", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0,
+                                HWND_MESSAGE, nullptr, instance, &channel);
+  tCreatingChannel = nullptr;
+  return window;
+}
+
+// Attaches the channel of the creation under way on this thread; a
+// WM_NCCREATE at any other time, or for a window that has its channel
+// already, is answered without reading its parameter.
+LRESULT AttachOnCreate(HWND window, WPARAM wParam, LPARAM lParam) {
+  AgentChannel* creating = tCreatingChannel;
+  if (creating == nullptr || AttachedChannel(window) != nullptr) {
+    return FALSE;
+  }
+  tCreatingChannel = nullptr;
+  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creating));
+  return DefWindowProcW(window, WM_NCCREATE, wParam, lParam);
+}
+
+// Destroys a window of this thread, detached first so that nothing its
+// destruction sends reaches the channel.
+void DestroyDetached(HWND window) {
+  Detach(window);
+  DestroyWindow(window);
+}
+
 void Paint(HWND window) {
   PAINTSTRUCT paint;
   BeginPaint(window, &paint);
@@ -79,8 +116,7 @@ ConnectResult CreateAgentWindow(AgentChannel& channel, RegionOffset node,
     UnregisterAgent(channel.Region(), node, channel.Windows());
     return ConnectResult::kFailed;
   }
-  HWND window = CreateWindowExW(0, className.c_str(), L"", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0,
-                                HWND_MESSAGE, nullptr, instance, &channel);
+  HWND window = CreateWindowFor(channel, className, instance);
   if (window == nullptr) {
     NoteFailure(TraceReason::kWindowNotMade, GetLastError());
     UnregisterClassW(className.c_str(), instance);
@@ -89,7 +125,7 @@ ConnectResult CreateAgentWindow(AgentChannel& channel, RegionOffset node,
   }
   if (!AllowAgentMessages(window)) {
     NoteFailure(TraceReason::kWindowNotMade, GetLastError());
-    DestroyWindow(window);
+    DestroyDetached(window);
     UnregisterClassW(className.c_str(), instance);
     UnregisterAgent(channel.Region(), node, channel.Windows());
     return ConnectResult::kFailed;
@@ -102,12 +138,14 @@ ConnectResult CreateAgentWindow(AgentChannel& channel, RegionOffset node,
 }
 
 void DestroyAgentWindow(AgentChannel& channel, HWND window) {
+  // Detached first: the window procedure lets only a window without a
+  // channel be closed.
   if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
-    DestroyWindow(window);
+    DestroyDetached(window);
   } else {
+    Detach(window);
     PostMessageW(window, WM_CLOSE, 0, 0);
   }
-  SetWindowLongPtrW(window, GWLP_USERDATA, 0);
   if (channel.window_ == FromWindowHandle(window)) {
     channel.window_ = 0;
   }
@@ -118,17 +156,19 @@ LRESULT CALLBACK AgentWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
   // Nothing may unwind into the platform's dispatch.
   try {
     if (message == WM_NCCREATE) {
-      const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-      return DefWindowProcW(window, message, wParam, lParam);
-    }
-    if (message == WM_NCDESTROY || message == WM_CLOSE) {
-      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      return DefWindowProcW(window, message, wParam, lParam);
+      return AttachOnCreate(window, wParam, lParam);
     }
     AgentChannel* channel = AttachedChannel(window);
     if (channel == nullptr) {
       return DefWindowProcW(window, message, wParam, lParam);
+    }
+    // Any process can send or post any message to this window. Only the
+    // channel's own close ends it, and that detaches the channel first; so
+    // while a channel is attached, a close is somebody else's and is not
+    // obeyed. A destruction notice does not detach either: a posted one
+    // destroys nothing, and after a real one no message arrives.
+    if (message == WM_CLOSE) {
+      return 0;
     }
     return Dispatch(*channel, window, message, wParam, lParam);
   } catch (...) {

@@ -3,6 +3,8 @@
 #include <functional>
 
 #include "agent_test_support.h"
+#include "region/agent_registry.h"
+#include "region/region_view.h"
 
 namespace kx::test {
 namespace {
@@ -115,6 +117,30 @@ TEST_F(ConnectTest, IsConnectedTurnsFalseWhenTheWindowIsGoneAndConnectStartsAfre
   EXPECT_TRUE(kx.AgentIsConnected());
   EXPECT_TRUE(IsWindow(reinterpret_cast<HWND>(probe.AgentWindow(GameName("window")))));
   EXPECT_EQ("", probe.Violation());
+}
+
+// Another process rewrote the record to name some other window: peers now
+// reach that window, so the game is no longer connected.
+TEST_F(ConnectTest, IsConnectedTurnsFalseWhenTheRecordNamesAnotherWindow) {
+  const Ordinals& kx = Kx();
+  ASSERT_EQ(0, kx.AgentConnectByString("rewritten"));
+  const std::string name = GameName("rewritten");
+  RegionProbe probe;
+  const uint64_t own = probe.AgentWindow(name);
+  const HWND other =
+      CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, other);
+  auto publish = [&](uint64_t window) {
+    return RegionProbe(true).Change([&](RegionView& region) {
+      PublishRecordWindow(region, ResolveAgentRecord(region, FindAgentNode(region, name.c_str())),
+                          window);
+    });
+  };
+  ASSERT_TRUE(publish(reinterpret_cast<uint64_t>(other)));
+  EXPECT_FALSE(kx.AgentIsConnected());
+  ASSERT_TRUE(publish(own));
+  EXPECT_TRUE(kx.AgentIsConnected());
+  DestroyWindow(other);
 }
 
 }  // namespace

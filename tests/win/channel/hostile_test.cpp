@@ -128,6 +128,60 @@ TEST_F(HostileMessageTest, ClosingAfterTheRecordWasRewrittenClosesOnlyTheOwnWind
   }
 }
 
+// System messages that only the window system itself should send, sent or
+// posted from this process to the peer's window: the peer goes on receiving
+// under its name, and its window stays.
+TEST_F(HostileMessageTest, SystemMessagesFromAnotherProcessNeitherDetachNorCloseTheWindow) {
+  ASSERT_TRUE(StartPeer(L"--reply 7 1"));
+  // A creation record whose parameter names memory of no channel.
+  CREATESTRUCTW forged{};
+  forged.lpCreateParams = reinterpret_cast<void*>(uintptr_t{0x10000});
+  forged.lpszName = L"";
+  forged.lpszClass = L"forged";
+  CREATESTRUCTW nullParameter = forged;
+  nullParameter.lpCreateParams = nullptr;
+  struct Case {
+    const char* what;
+    bool post;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  const Case cases[] = {
+      {"WM_NCCREATE with a forged channel", false, WM_NCCREATE, 0,
+       reinterpret_cast<LPARAM>(&forged)},
+      {"WM_NCCREATE with no channel", false, WM_NCCREATE, 0,
+       reinterpret_cast<LPARAM>(&nullParameter)},
+      {"posted WM_NCDESTROY", true, WM_NCDESTROY, 0, 0},
+      {"sent WM_NCDESTROY", false, WM_NCDESTROY, 0, 0},
+      {"sent WM_DESTROY", false, WM_DESTROY, 0, 0},
+      {"posted WM_CLOSE", true, WM_CLOSE, 0, 0},
+      {"sent WM_CLOSE", false, WM_CLOSE, 0, 0},
+      {"SC_CLOSE", true, WM_SYSCOMMAND, SC_CLOSE, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.post) {
+      ASSERT_TRUE(PostMessageW(peerWindow_, c.message, c.wParam, c.lParam));
+    } else {
+      SendMessageW(peerWindow_, c.message, c.wParam, c.lParam);
+    }
+    ExpectPeerAnswersAPost();
+    ASSERT_TRUE(IsWindow(peerWindow_));
+    const Packet request = PacketWithInt32(5, 5);
+    Packet reply;
+    EXPECT_EQ(SendReplied, Send(*channel_, peerNode_, request, reply));
+    EXPECT_EQ(peer::MessageLine(request, channel_->SelfNode(), true), peer_->ReadLine());
+  }
+  // The name stays the peer's: a second open under it finds the holder alive.
+  RecordingListener listener;
+  auto second = AgentChannel::Open(region_.c_str(), "peer", &listener);
+  EXPECT_EQ(ConnectResult::kNameHeld, second->Outcome());
+  EXPECT_EQ("wake text=[]", peer_->ReadLine());
+  EXPECT_EQ("", RegionViolation(*channel_));
+  QuitPeer();
+}
+
 TEST_F(HostileMessageTest, WakesAreTakenOnlyWithACheckOfZeroAndAWideTextFirst) {
   ASSERT_TRUE(StartPeer());
   const RegionOffset checked = QueueInPeer(5, WakePacket());
