@@ -119,10 +119,10 @@ void QueueOp(Session& s, uint8_t op) {
     case 0:
       packet.command = s.in.I32();
       packet.bytes.assign(s.in.Byte(), 'p');
-      EnqueueMessage(s.view, head, s.in.I32(), packet);
+      (void)EnqueueMessage(s.view, head, s.in.I32(), packet);
       break;
     case 1: {
-      DequeueMessage(s.view, OldestMessage(s.view, head), &packet);
+      (void)DequeueMessage(s.view, OldestMessage(s.view, head), &packet);
       break;
     }
     case 2:
@@ -142,7 +142,7 @@ void UntrustedOp(Session& s, uint8_t op) {
       RemoveNode(s.view, s.in.I32());
       break;
     case 1:
-      DequeueMessage(s.view, s.in.I32(), &packet);
+      (void)DequeueMessage(s.view, s.in.I32(), &packet);
       break;
     case 2:
       CheckMessageOffset(s.view, s.in.I32(), s.in.I32());

@@ -147,7 +147,10 @@ void QueueBatches(benchmark::State& state, int64_t depth, bool timeDequeues) {
   const RegionOffset head = PostQueue(view, registry.addressee);
   const Packet packet = SmallPacket();
   for (int64_t i = 0; i < depth; ++i) {
-    EnqueueMessage(view, head, 0, packet);
+    if (EnqueueMessage(view, head, 0, packet) == 0) {
+      state.SkipWithError("EnqueueMessage failed");
+      return;
+    }
   }
   using Clock = std::chrono::steady_clock;
   for (auto _ : state) {

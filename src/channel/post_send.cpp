@@ -66,7 +66,8 @@ void ReleaseRequestToDeadWindow(AgentChannel& channel, const Addressee& target,
   }
   if (CheckMessageOffset(region, request, target.node) &&
       QueueHoldsNode(region, DirectQueueOf(target.record), request)) {
-    DequeueMessage(region, request, nullptr);
+    // Released when it still can be; a node that cannot stays for the purge.
+    (void)DequeueMessage(region, request, nullptr);
   }
 }
 

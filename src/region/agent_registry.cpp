@@ -5,6 +5,7 @@
 #include "region/allocator.h"
 #include "region/message_queue.h"
 #include "region/name_tree.h"
+#include "region/owned_blocks.h"
 #include "trace/core/trace_sink.h"
 
 namespace kx {
@@ -99,11 +100,14 @@ void TraceWakeSent(std::string_view name) {
   }
 }
 
-// Both queues emptied; the number of nodes released.
+// Both queues emptied, as one operation whose releases share one walk
+// budget; the number of nodes released. What a purge cannot release safely
+// stays in the region.
 int64_t PurgeQueues(RegionView& region, RegionOffset record) {
+  ReleaseWalk walk(region);
   int64_t released = 0;
-  PurgeQueue(region, PostQueueOf(record), &released);
-  PurgeQueue(region, DirectQueueOf(record), &released);
+  PurgeQueue(region, PostQueueOf(record), walk, &released);
+  PurgeQueue(region, DirectQueueOf(record), walk, &released);
   return released;
 }
 
@@ -149,10 +153,11 @@ ConnectResult RegisterAgent(RegionView& region, const char* name, WindowSystemPo
     }
     return result;
   }
-  // Taking over rewrites all 56 bytes, so the record must be a whole
-  // block-area payload inside the mapping.
-  if (record < kBlockAreaStart + kBlockPayload || !region.Contains(record, kAgentRecordSize)) {
-    NoteFailure(TraceReason::kRecordRefused, found);
+  // Taking over rewrites all 56 bytes, and waking writes into the queue:
+  // the record must be this node's own block, not one that a rewritten link
+  // names.
+  if (!IsOwnRecord(region, found, record)) {
+    NoteFailure(TraceReason::kBlockNotOwned, record);
     return ConnectResult::kFailed;
   }
   const uint64_t window = RecordWindow(region, record);
@@ -173,6 +178,14 @@ ConnectResult RegisterAgent(RegionView& region, const char* name, WindowSystemPo
 bool UnregisterAgent(RegionView& region, RegionOffset node, WindowSystemPort& windows) {
   const RegionOffset record = ResolveAgentRecord(region, node);
   if (record == 0) {
+    return false;
+  }
+  if (!IsOwnRecord(region, node, record)) {
+    // The node's link names some other agent's record, or a block that is
+    // none: that block is left to its owner, and only the name, whose node
+    // and key are this registration's, goes.
+    NoteFailure(TraceReason::kBlockNotOwned, record);
+    RemoveNode(region, node);
     return false;
   }
   const uint64_t window = RecordWindow(region, record);

@@ -47,13 +47,16 @@ std::string_view AgentNameOf(const RegionView& region, int64_t node);
 // Region side of registration. On kConnected, `node` is the caller's
 // registry node and its record has no window yet. A name whose record names
 // a live window is left alone: that window is brought to the front and woken.
-ConnectResult RegisterAgent(RegionView& region, const char* name, WindowSystemPort& windows,
-                            RegionOffset& node);
+// kFailed when the node names a record that is not its own block.
+[[nodiscard]] ConnectResult RegisterAgent(RegionView& region, const char* name,
+                                          WindowSystemPort& windows, RegionOffset& node);
 
 // Tears a registration down: closes a live window, releases key and node,
 // purges both queues, clears the magic and releases the record. False when
 // the node names no record, or cannot be detached from the tree: the name
-// then stays registered, with no window, as a dead agent's.
+// then stays registered, with no window, as a dead agent's. False as well
+// when the record it names is not its own (a block of another size, or one
+// that another node names too): only the node and its key go then.
 bool UnregisterAgent(RegionView& region, RegionOffset node, WindowSystemPort& windows);
 
 // Command 0 and one empty wide text.

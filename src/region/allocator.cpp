@@ -95,9 +95,12 @@ RegionOffset AllocateBlock(RegionView& region, int64_t n) {
   }
   const int64_t need = (n + 15) & kSizeMask;
   const int32_t limit = region.I32(kAllocLimitField);
-  int64_t cur = NextFree(region, region.I32(kFreeListHeadField));
-  for (int64_t steps = region.MaxWalkSteps(); cur != 0 && cur < limit; --steps) {
-    if (steps == 0 || !IsPlausibleBlock(region, cur)) {
+  int64_t from = region.I32(kFreeListHeadField);
+  int64_t cur = NextFree(region, from);
+  // The list runs forward in address, so the walk ends within the region
+  // on any bytes; a link that runs backwards is damage.
+  while (cur != 0 && cur < limit) {
+    if (cur <= from || !IsPlausibleBlock(region, cur)) {
       NoteFailure(TraceReason::kOffsetRefused, cur);
       return 0;
     }
@@ -113,6 +116,7 @@ RegionOffset AllocateBlock(RegionView& region, int64_t n) {
       }
       return TakeFreeBlock(region, cur, size, need);
     }
+    from = cur;
     cur = NextFree(region, cur);
   }
   NoteFailure(TraceReason::kRegionFull, n);
@@ -150,8 +154,9 @@ bool StepOverUsed(const RegionView& region, int64_t& cur, int64_t& found) {
 }
 
 // One step along the free list towards its first element beyond `block`:
-// true when the list has given its answer (`found`, or 0 for a broken link
-// or an element that the address order does not put right after `block`).
+// true when the list has given its answer (`found`, or 0 for a broken link,
+// a link that runs backwards in address, or an element that the address
+// order does not put right after `block`).
 bool StepAlongList(const RegionView& region, int64_t block, int64_t from, int64_t& cur,
                    int64_t& found) {
   found = 0;
@@ -159,13 +164,29 @@ bool StepAlongList(const RegionView& region, int64_t block, int64_t from, int64_
     return true;
   }
   if (cur <= block) {
-    cur = NextFree(region, cur);
+    const int64_t next = NextFree(region, cur);
+    if (next <= cur) {
+      return true;
+    }
+    cur = next;
     return false;
   }
   if (cur >= from && (SizeTag(region, cur) & kInUseBit) == 0 && PrevFree(region, cur) < block) {
     found = cur;
   }
   return true;
+}
+
+// Where the walk along the free list starts: at the free block that took in
+// the operation's last release when that lies before `block` (the list
+// elements before it all lie before `block` as well), else at the list's
+// start.
+int64_t ListWalkStart(const RegionView& region, int64_t block, int64_t lastFreed) {
+  if (lastFreed != 0 && lastFreed < block && IsPlausibleBlock(region, lastFreed) &&
+      (SizeTag(region, lastFreed) & kInUseBit) == 0) {
+    return lastFreed;
+  }
+  return NextFree(region, region.I32(kFreeListHeadField));
 }
 
 // The first free block after `block`, which lies at or after `from` (the
@@ -176,12 +197,12 @@ bool StepAlongList(const RegionView& region, int64_t block, int64_t from, int64_
 // next free one, or few free blocks before `block`. An answer of the list
 // is taken only when the block is free and its list predecessor lies before
 // `block`; any other lets the walk over the blocks decide. 0 when no free
-// block is found.
-int64_t FirstFreeAfter(const RegionView& region, int64_t block, int64_t from) {
+// block is found or the operation's budget is spent.
+int64_t FirstFreeAfter(const RegionView& region, int64_t block, int64_t from, ReleaseWalk& walk) {
   int64_t overUsed = from;
-  int64_t alongList = NextFree(region, region.I32(kFreeListHeadField));
+  int64_t alongList = ListWalkStart(region, block, walk.lastFreed);
   bool listEnded = false;
-  for (int64_t steps = region.MaxWalkSteps(); steps > 0; --steps) {
+  while (walk.budget.Take()) {
     int64_t found = 0;
     if (StepOverUsed(region, overUsed, found)) {
       return found;
@@ -227,6 +248,11 @@ void FreeBetweenUsedBlocks(RegionView& region, int64_t block, int64_t size, int6
 }  // namespace
 
 bool FreeBlock(RegionView& region, RegionOffset payload) {
+  ReleaseWalk walk(region);
+  return FreeBlock(region, payload, walk);
+}
+
+bool FreeBlock(RegionView& region, RegionOffset payload, ReleaseWalk& walk) {
   if (payload == 0) {
     return false;
   }
@@ -263,21 +289,27 @@ bool FreeBlock(RegionView& region, RegionOffset payload) {
       return false;
     }
     FreeBetweenFreeBlocks(region, prevBlock, size, next, nextSize);
+    walk.lastFreed = prevBlock;
   } else if (prevFree) {
     const int64_t total = (prevTag & kSizeMask) + size;
     region.SetI32(prevBlock + kBlockSizeTag, static_cast<int32_t>(total));
     region.SetI32(next, static_cast<int32_t>(total));
+    walk.lastFreed = prevBlock;
   } else if (nextFree) {
     FreeIntoNextBlock(region, block, size, next, nextSize);
+    walk.lastFreed = block;
   } else {
     // The new element goes in just before the first free block after it,
     // whose list predecessor must link to that block.
-    const int64_t following = FirstFreeAfter(region, block, next + nextSize);
+    const int64_t following = FirstFreeAfter(region, block, next + nextSize, walk);
     if (following == 0 || !IsPlausibleBlock(region, PrevFree(region, following)) ||
         NextFree(region, PrevFree(region, following)) != following) {
+      NoteFailure(walk.budget.Spent() ? TraceReason::kWalkBudgetSpent : TraceReason::kOffsetRefused,
+                  block);
       return false;
     }
     FreeBetweenUsedBlocks(region, block, size, following);
+    walk.lastFreed = block;
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "region/region_view.h"
+#include "region/walk_budget.h"
 
 namespace kx {
 
@@ -13,13 +14,19 @@ namespace kx {
 void InitializeRegion(RegionView& region);
 
 // Payload offset of a block with at least n payload bytes (n >= 1), or 0 when
-// no free block is large enough. The payload is not cleared.
-RegionOffset AllocateBlock(RegionView& region, int64_t n);
+// no free block is large enough. The payload is not cleared. The walk takes
+// only list links that run forward in address, as the allocator lays them:
+// one that runs backwards ends it, 0, as damage.
+[[nodiscard]] RegionOffset AllocateBlock(RegionView& region, int64_t n);
 
 // Releases a payload offset that AllocateBlock returned; true when the block
 // is free and in the free list afterwards. 0 does nothing, and so does an
 // offset whose block is not in use or whose footer is wrong, or whose free
 // neighbours' tags or list links do not agree: false, changing nothing.
 bool FreeBlock(RegionView& region, RegionOffset payload);
+
+// The same for one of several releases of one operation, which share the
+// walk's budget: false, changing nothing, also once that is spent.
+[[nodiscard]] bool FreeBlock(RegionView& region, RegionOffset payload, ReleaseWalk& walk);
 
 }  // namespace kx

@@ -77,8 +77,12 @@ RegionOffset EnqueueMessage(RegionView& region, RegionOffset head, int32_t check
     NoteFailure(TraceReason::kQueueRefused, head);
     return 0;
   }
+  // The two words the append writes through, the head's prev link and the
+  // newest element's next link, must form the queue's tail: a prev link that
+  // names anything but an element linking back to the head would have the
+  // append write into a block it does not own.
   const int32_t newest = region.I32(head + kQueuePrev);
-  if (!IsQueueElement(region, newest)) {
+  if (!IsQueueElement(region, newest) || region.I32(int64_t{newest} + kQueueNext) != head) {
     NoteFailure(TraceReason::kQueueRefused, newest);
     return 0;
   }
@@ -152,26 +156,35 @@ bool QueueIsEmpty(const RegionView& region, RegionOffset head) {
 }
 
 bool PurgeQueue(RegionView& region, RegionOffset head, int64_t* released) {
+  ReleaseWalk walk(region);
+  return PurgeQueue(region, head, walk, released);
+}
+
+bool PurgeQueue(RegionView& region, RegionOffset head, ReleaseWalk& walk, int64_t* released) {
   int64_t from = head;
   int64_t cur = region.I32(int64_t{head} + kQueueNext);
-  for (int64_t steps = region.MaxWalkSteps(); steps > 0; --steps) {
-    if (cur == head) {
-      return true;
-    }
+  while (cur != head) {
     // A node whose prev link does not lead back to where the walk came from
-    // is not this queue's: the walk stops there rather than release it.
-    if (!IsQueueElement(region, cur) || region.I32(cur + kQueuePrev) != from) {
+    // is not this queue's, and a node that cannot be released is not a
+    // block of the queue's own: the purge stops at either rather than go on
+    // over bytes it cannot trust.
+    if (!walk.budget.Take() || !IsQueueElement(region, cur) ||
+        region.I32(cur + kQueuePrev) != from) {
+      NoteFailure(walk.budget.Spent() ? TraceReason::kWalkBudgetSpent : TraceReason::kQueueRefused,
+                  cur);
       return false;
     }
     const int32_t next = region.I32(cur + kQueueNext);
-    FreeBlock(region, static_cast<RegionOffset>(cur));
+    if (!FreeBlock(region, static_cast<RegionOffset>(cur), walk)) {
+      return false;
+    }
     if (released != nullptr) {
       ++*released;
     }
     from = cur;
     cur = next;
   }
-  return false;
+  return true;
 }
 
 bool CheckMessageOffset(const RegionView& region, int64_t offset, int32_t expected) {

@@ -5,19 +5,21 @@
 
 #include "packet/packet.h"
 #include "region/region_view.h"
+#include "region/walk_budget.h"
 
 namespace kx {
 
 void InitQueueHead(RegionView& region, RegionOffset head);
 
 // Appends a copy of the packet's command and bytes; the new node's offset, or
-// 0 when the region cannot hold it.
-RegionOffset EnqueueMessage(RegionView& region, RegionOffset head, int32_t check,
-                            const Packet& packet);
+// 0 when the region cannot hold it or when the queue's tail links do not
+// agree (nothing is then written).
+[[nodiscard]] RegionOffset EnqueueMessage(RegionView& region, RegionOffset head, int32_t check,
+                                          const Packet& packet);
 
 // Unlinks and releases the node; with a packet, first copies the message into
 // it (command and bytes; the cursor stays). 0 on failure, else the node.
-RegionOffset DequeueMessage(RegionView& region, RegionOffset node, Packet* packet);
+[[nodiscard]] RegionOffset DequeueMessage(RegionView& region, RegionOffset node, Packet* packet);
 
 void DiscardNewestMessage(RegionView& region, RegionOffset head);
 
@@ -29,10 +31,15 @@ RegionOffset OldestMessage(const RegionView& region, RegionOffset head);
 bool QueueIsEmpty(const RegionView& region, RegionOffset head);
 
 // Releases every node; the head must be re-initialised or discarded after.
-// Stops, false, at a node whose prev link does not lead back along the walk:
-// the nodes from there on stay where they are. With `released`, adds the
-// number of nodes released to it.
+// Stops, false, at the first node whose prev link does not lead back along
+// the walk or that cannot be released: the nodes from there on stay where
+// they are. With `released`, adds the number of nodes released to it.
 bool PurgeQueue(RegionView& region, RegionOffset head, int64_t* released = nullptr);
+
+// The same as one part of a larger operation, whose walks share `walk`'s
+// budget: the purge also stops once that is spent.
+bool PurgeQueue(RegionView& region, RegionOffset head, ReleaseWalk& walk,
+                int64_t* released = nullptr);
 
 // Whether an offset received from another process may be trusted as a
 // message whose check value is `expected`.

@@ -6,8 +6,25 @@
 #include "region/allocator.h"
 #include "region/block_words.h"
 #include "region/name_tree.h"
+#include "region/owned_blocks.h"
+#include "trace/core/trace_sink.h"
 
 namespace kx {
+
+namespace {
+
+// Releases an entry's old cell only when the checks showed it to be the
+// entry's own; a link rewritten to name some other block leaves that block
+// to its owner.
+void ReleaseOwnCell(RegionView& region, RegionOffset cell, bool own) {
+  if (own) {
+    FreeBlock(region, cell);
+  } else if (cell != 0) {
+    NoteFailure(TraceReason::kBlockNotOwned, cell);
+  }
+}
+
+}  // namespace
 
 bool StoreExists(const RegionView& region, const char* key) {
   return FindNode(region, kStoreRoot, key) != 0;
@@ -21,10 +38,11 @@ bool StoreRemove(RegionView& region, const char* key) {
   // The entry leaves the tree before its cell is released, so that no node
   // ever names a released cell; an entry that cannot be detached stays whole.
   const RegionOffset cell = region.I32(node + kNodeValue);
+  const bool ownCell = IsOwnCell(region, cell, region.I32(node + kNodeValueLength));
   if (!RemoveNode(region, node)) {
     return false;
   }
-  FreeBlock(region, cell);
+  ReleaseOwnCell(region, cell, ownCell);
   return true;
 }
 
@@ -56,7 +74,8 @@ bool StoreSet(RegionView& region, const char* key, const CellValue& value) {
     FreeBlock(region, cell);
     return false;
   }
-  FreeBlock(region, region.I32(node + kNodeValue));
+  const RegionOffset old = region.I32(node + kNodeValue);
+  ReleaseOwnCell(region, old, IsOwnCell(region, old, region.I32(node + kNodeValueLength)));
   region.SetI32(node + kNodeValue, cell);
   region.SetI32(node + kNodeValueLength, static_cast<int32_t>(length));
   return true;

@@ -39,6 +39,12 @@ enum class TraceReason : uint8_t {
   kNoReply,
   // value: the window of the live agent that holds the name.
   kNameHeld,
+  // value: the block at which one operation's walks over the region had
+  // taken as many steps as it may.
+  kWalkBudgetSpent,
+  // value: a block that an entry or a registration names but whose size or
+  // contents show that it is not the one it owns; nothing was released.
+  kBlockNotOwned,
   // The event's text holds the exception's message.
   kException,
 };

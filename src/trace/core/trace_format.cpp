@@ -145,6 +145,10 @@ std::string DescribeFailure(const FailureNote& note, std::string_view text) {
       return "no reply (the peer answered " + Number(note.value) + ")";
     case TraceReason::kNameHeld:
       return "name held by a live agent (window " + Hex(note.value) + ")";
+    case TraceReason::kWalkBudgetSpent:
+      return "the walks over the region took too many steps (at offset " + Number(note.value) + ")";
+    case TraceReason::kBlockNotOwned:
+      return "block at offset " + Number(note.value) + " is not the entry's own; kept";
     case TraceReason::kException:
       return "exception caught at the boundary: " +
              (text.empty() ? std::string("unknown") : EscapeTraceText(text));

@@ -101,8 +101,8 @@ TEST_F(RegistryTest, DeadOrMissingWindowIsTakenOverWithEmptyQueues) {
     const RegionOffset record = RecordOf(node);
     Packet p;
     p.WriteInt32(1);
-    EnqueueMessage(r.view(), record + kRecordPostQueue, 0, p);
-    EnqueueMessage(r.view(), record + kRecordDirectQueue, node, p);
+    EXPECT_NE(0, EnqueueMessage(r.view(), record + kRecordPostQueue, 0, p));
+    EXPECT_NE(0, EnqueueMessage(r.view(), record + kRecordDirectQueue, node, p));
     RegionOffset again = 0;
     EXPECT_EQ(Register("agent", again), ConnectResult::kConnected) << window;
     EXPECT_EQ(again, node);
@@ -117,7 +117,7 @@ TEST_F(RegistryTest, DeadOrMissingWindowIsTakenOverWithEmptyQueues) {
 
 TEST_F(RegistryTest, FullRegionLeavesNoTraceOfTheName) {
   // Room for the key (16) and node (32) blocks, not for the 64-byte record.
-  AllocateBlock(r.view(), 8388488 - 48 - 40);
+  EXPECT_NE(0, AllocateBlock(r.view(), 8388488 - 48 - 40));
   const std::vector<uint8_t> before = CanonicalImage(r.bytes());
   RegionOffset node = 0;
   EXPECT_EQ(Register("abc", node), ConnectResult::kFailed);
@@ -132,8 +132,8 @@ TEST_F(RegistryTest, UnregisterReleasesEverythingAndClosesALiveWindow) {
   windows.live.insert(5);
   Packet p;
   p.WriteNarrow("pending");
-  EnqueueMessage(r.view(), RecordOf(node) + kRecordPostQueue, 0, p);
-  EnqueueMessage(r.view(), RecordOf(node) + kRecordDirectQueue, node, p);
+  EXPECT_NE(0, EnqueueMessage(r.view(), RecordOf(node) + kRecordPostQueue, 0, p));
+  EXPECT_NE(0, EnqueueMessage(r.view(), RecordOf(node) + kRecordDirectQueue, node, p));
   UnregisterAgent(r.view(), node, windows);
   EXPECT_EQ(windows.destroyed, (std::vector<uint64_t>{5}));
   EXPECT_EQ(FindAgentNode(r.view(), "agent"), 0);

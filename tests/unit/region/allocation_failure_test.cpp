@@ -33,7 +33,7 @@ struct Scene {
   RegionOffset liveRecord = 0;
 
   Scene() {
-    RegisterAgent(r.view(), "live", windows, liveNode);
+    EXPECT_EQ(ConnectResult::kConnected, RegisterAgent(r.view(), "live", windows, liveNode));
     liveRecord = ResolveAgentRecord(r.view(), liveNode);
     r.view().SetU64(liveRecord + kRecordWindow, kLiveWindow);
     windows.live.insert(kLiveWindow);
@@ -52,7 +52,7 @@ void PunchHoles(Scene& s) {
   std::vector<RegionOffset> holes;
   for (int64_t n : {1, 24, 40, 56, 8, 24}) {
     holes.push_back(AllocateBlock(s.r.view(), n));
-    AllocateBlock(s.r.view(), 1);
+    EXPECT_NE(0, AllocateBlock(s.r.view(), 1));
   }
   for (RegionOffset hole : holes) {
     FreeBlock(s.r.view(), hole);
@@ -64,7 +64,7 @@ void GrowTrees(Scene& s) {
   for (const char* key : {"m", "c", "x", "new", "nex", "newz"}) {
     StoreSet(s.r.view(), key, CellValue::Narrow(key, 1));
     RegionOffset node = 0;
-    RegisterAgent(s.r.view(), key, s.windows, node);
+    EXPECT_EQ(ConnectResult::kConnected, RegisterAgent(s.r.view(), key, s.windows, node));
   }
 }
 

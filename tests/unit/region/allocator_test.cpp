@@ -145,9 +145,9 @@ TEST(AllocateBlock, SplitsOnlyRemaindersOfThirtyTwoBytesOrMore) {
 TEST(AllocateBlock, FirstFitTakesTheLowestLargeEnoughBlock) {
   RegionFixture r;
   const RegionOffset small = AllocateBlock(r.view(), 8);   // block 88, 16 bytes
-  AllocateBlock(r.view(), 1);                              // wall
+  EXPECT_NE(0, AllocateBlock(r.view(), 1));                // wall
   const RegionOffset large = AllocateBlock(r.view(), 40);  // block 120, 48 bytes
-  AllocateBlock(r.view(), 1);                              // wall
+  EXPECT_NE(0, AllocateBlock(r.view(), 1));                // wall
   FreeBlock(r.view(), small);
   FreeBlock(r.view(), large);
   EXPECT_EQ(AllocateBlock(r.view(), 16), large);
@@ -157,7 +157,7 @@ TEST(AllocateBlock, FirstFitTakesTheLowestLargeEnoughBlock) {
 TEST(FreeBlock, ZeroAndRepeatedReleasesChangeNothing) {
   RegionFixture r;
   const RegionOffset a = AllocateBlock(r.view(), 10);
-  AllocateBlock(r.view(), 10);
+  EXPECT_NE(0, AllocateBlock(r.view(), 10));
   FreeBlock(r.view(), a);
   const std::vector<uint8_t> before = r.bytes();
   FreeBlock(r.view(), 0);
@@ -188,7 +188,7 @@ TEST(FreeBlock, CoalescesInTheFourNeighbourCases) {
     const RegionOffset a = AllocateBlock(r.view(), 24);
     const RegionOffset b = AllocateBlock(r.view(), 24);
     const RegionOffset cc = AllocateBlock(r.view(), 24);
-    AllocateBlock(r.view(), 24);  // wall at 184
+    EXPECT_NE(0, AllocateBlock(r.view(), 24));  // wall at 184
     if (c.freeA) {
       FreeBlock(r.view(), a);
     }

@@ -27,7 +27,7 @@ struct Sample {
 
   Sample() {
     FakeWindows windows;
-    RegisterAgent(r.view(), "agent", windows, agent);
+    EXPECT_EQ(ConnectResult::kConnected, RegisterAgent(r.view(), "agent", windows, agent));
     record = ResolveAgentRecord(r.view(), agent);
     Packet p;
     p.WriteInt32(1);
@@ -36,7 +36,7 @@ struct Sample {
     StoreSet(r.view(), "f", CellValue::Int32(2));
     StoreSet(r.view(), "t", CellValue::Int32(3));
     hole = AllocateBlock(r.view(), 40);
-    AllocateBlock(r.view(), 1);
+    EXPECT_NE(0, AllocateBlock(r.view(), 1));
     FreeBlock(r.view(), hole);
   }
   RegionOffset Store(const char* key) { return FindNode(r.view(), kStoreRoot, key); }

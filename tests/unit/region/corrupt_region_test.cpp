@@ -30,7 +30,7 @@ struct Populated {
   RegionOffset hole = 0;  // payload of a free 32-byte block
 
   Populated() {
-    RegisterAgent(r.view(), "agent", windows, agent);
+    EXPECT_EQ(ConnectResult::kConnected, RegisterAgent(r.view(), "agent", windows, agent));
     record = ResolveAgentRecord(r.view(), agent);
     Packet p;
     p.WriteInt32(9);
@@ -40,7 +40,7 @@ struct Populated {
     StoreSet(r.view(), "f", CellValue::Int32(2));
     StoreSet(r.view(), "t", CellValue::Int32(3));
     hole = AllocateBlock(r.view(), 24);
-    AllocateBlock(r.view(), 1);
+    EXPECT_NE(0, AllocateBlock(r.view(), 1));
     FreeBlock(r.view(), hole);
   }
   RegionOffset StoreNode(const char* key) { return FindNode(r.view(), kStoreRoot, key); }
@@ -62,14 +62,14 @@ void RunEveryOperation(RegionView& view, const Populated& p) {
   StoreRemove(view, "f");
   StoreRemove(view, "t");
   Packet out;
-  DequeueMessage(view, p.post, &out);
-  DequeueMessage(view, p.direct, nullptr);
-  EnqueueMessage(view, p.record + kRecordPostQueue, 0, packet);
+  (void)DequeueMessage(view, p.post, &out);
+  (void)DequeueMessage(view, p.direct, nullptr);
+  (void)EnqueueMessage(view, p.record + kRecordPostQueue, 0, packet);
   DiscardNewestMessage(view, p.record + kRecordDirectQueue);
   CheckMessageOffset(view, p.direct, p.agent);
   RegionOffset node = 0;
-  RegisterAgent(view, "agent", windows, node);
-  RegisterAgent(view, "other", windows, node);
+  (void)RegisterAgent(view, "agent", windows, node);
+  (void)RegisterAgent(view, "other", windows, node);
   UnregisterAgent(view, p.agent, windows);
   UnregisterAgent(view, node, windows);
   PurgeQueue(view, p.record + kRecordPostQueue);

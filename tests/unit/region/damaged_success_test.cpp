@@ -36,7 +36,7 @@ struct Image {
   RegionOffset b = 0;
 
   Image() {
-    RegisterAgent(r.view(), "agent", windows, agent);
+    EXPECT_EQ(ConnectResult::kConnected, RegisterAgent(r.view(), "agent", windows, agent));
     record = ResolveAgentRecord(r.view(), agent);
     Packet p;
     p.WriteInt32(9);
@@ -48,7 +48,7 @@ struct Image {
     x = AllocateBlock(r.view(), 24);
     a = AllocateBlock(r.view(), 24);
     b = AllocateBlock(r.view(), 24);
-    AllocateBlock(r.view(), 1);
+    EXPECT_NE(0, AllocateBlock(r.view(), 1));
     FreeBlock(r.view(), b);
   }
   RegionOffset StoreNode(const char* key) { return FindNode(r.view(), kStoreRoot, key); }

@@ -206,7 +206,7 @@ TEST(PurgeQueue, ReleasesEveryNodeBackToTheFreeList) {
   Packet big;
   big.WriteNarrow(std::string(300, 'x'));
   for (int i = 0; i < 5; ++i) {
-    EnqueueMessage(q.view(), q.head(), i, i % 2 == 0 ? big : MakePacket(i, i));
+    EXPECT_NE(0, EnqueueMessage(q.view(), q.head(), i, i % 2 == 0 ? big : MakePacket(i, i)));
   }
   PurgeQueue(q.view(), q.head());
   InitQueueHead(q.view(), q.head());
@@ -215,8 +215,8 @@ TEST(PurgeQueue, ReleasesEveryNodeBackToTheFreeList) {
 
 TEST(EnqueueMessage, FullRegionLeavesTheQueueUnchanged) {
   QueueFixture q;
-  AllocateBlock(q.view(), 8388488 - 32 - 32);  // leaves one 32-byte free block
-  Packet p = MakePacket(1, 1);                 // needs a 40-byte block
+  EXPECT_NE(0, AllocateBlock(q.view(), 8388488 - 32 - 32));  // leaves one 32-byte free block
+  Packet p = MakePacket(1, 1);                               // needs a 40-byte block
   const std::vector<uint8_t> before = q.bytes();
   EXPECT_EQ(EnqueueMessage(q.view(), q.head(), 0, p), 0);
   EXPECT_TRUE(q.bytes() == before);

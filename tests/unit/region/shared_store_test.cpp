@@ -94,7 +94,7 @@ TEST_F(StoreTest, FullRegionKeepsTheOldValue) {
   ASSERT_TRUE(StoreSet(r.view(), "k", CellValue::Int32(1)));
   // Leave a 32-byte free block: too small for a 40-byte text cell.
   const int32_t freeSize = r.Word(r.Word(kHeadSentinel + kBlockNextFree) + 4);
-  AllocateBlock(r.view(), freeSize - 32 - 8);
+  EXPECT_NE(0, AllocateBlock(r.view(), freeSize - 32 - 8));
   const std::vector<uint8_t> before = r.bytes();
   const std::string text(30, 't');
   EXPECT_FALSE(StoreSet(r.view(), "k", CellValue::Narrow(text.data(), 30)));
@@ -107,7 +107,7 @@ TEST_F(StoreTest, NewKeyFailingAfterTheCellReleasesTheCell) {
   // One 40-byte free block: the cell takes it whole, leaving no room for
   // the key and node blocks.
   const int32_t freeSize = r.Word(r.Word(kHeadSentinel + kBlockNextFree) + 4);
-  AllocateBlock(r.view(), freeSize - 40 - 8);
+  EXPECT_NE(0, AllocateBlock(r.view(), freeSize - 40 - 8));
   const std::vector<uint8_t> before = CanonicalImage(r.bytes());
   EXPECT_FALSE(StoreSet(r.view(), "key", CellValue::Int32(1)));
   EXPECT_FALSE(StoreExists(r.view(), "key"));

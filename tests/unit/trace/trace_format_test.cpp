@@ -111,6 +111,10 @@ TEST(TraceFormatTest, EachReasonHasItsWords) {
       {{TraceReason::kMessageRefused, 1816}, "", "the window message was refused (error 1816)"},
       {{TraceReason::kNoReply, 0}, "", "no reply (the peer answered 0)"},
       {{TraceReason::kNameHeld, 0x20}, "", "name held by a live agent (window 0x20)"},
+      {{TraceReason::kWalkBudgetSpent, 4096},
+       "",
+       "the walks over the region took too many steps (at offset 4096)"},
+      {{TraceReason::kBlockNotOwned, 96}, "", "block at offset 96 is not the entry's own; kept"},
       {{TraceReason::kException}, "bad_alloc", "exception caught at the boundary: bad_alloc"},
       {{TraceReason::kException}, "", "exception caught at the boundary: unknown"},
   };

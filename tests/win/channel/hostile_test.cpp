@@ -27,7 +27,7 @@ class HostileMessageTest : public PeerFixture {
   }
   void DiscardFromPeer(RegionOffset node) {
     LockGuard guard(channel_->Lock());
-    DequeueMessage(channel_->Region(), node, nullptr);
+    EXPECT_EQ(node, DequeueMessage(channel_->Region(), node, nullptr));
   }
   // A post answered by a line shows that the peer has dispatched everything
   // posted before it.
