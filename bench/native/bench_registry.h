@@ -15,5 +15,6 @@ inline benchmark::internal::Benchmark* Repeated(benchmark::internal::Benchmark* 
 void RegisterAllocatorBenchmarks();
 void RegisterStoreBenchmarks();
 void RegisterMessageBenchmarks();
+void RegisterWalkBenchmarks();
 
 }  // namespace kx::bench

@@ -1,6 +1,7 @@
 // kxbench_store [Google Benchmark flags]: the store and allocator against
-// Boost.Interprocess, each case repeated and reported by its median, then
-// every ratio next to its target.
+// Boost.Interprocess, and the walks over crafted regions against honest
+// ones, each case repeated and reported by its median, then every ratio
+// next to its target.
 #include <benchmark/benchmark.h>
 
 #include "bench_registry.h"
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
   kx::bench::RegisterAllocatorBenchmarks();
   kx::bench::RegisterStoreBenchmarks();
   kx::bench::RegisterMessageBenchmarks();
+  kx::bench::RegisterWalkBenchmarks();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
     return 2;

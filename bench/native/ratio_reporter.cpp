@@ -7,6 +7,13 @@ namespace kx::bench {
 namespace {
 
 constexpr char kOurs[] = "/ours/";
+constexpr char kCrafted[] = "/crafted/";
+constexpr char kHonest[] = "/honest/";
+// A call over crafted region bytes may cost this many times the same call
+// over an honest region of the same size, plus kCraftedSlackSeconds: the
+// bound that one operation's walk budget puts on it.
+constexpr double kCraftedAgainstHonest = 3.0;
+constexpr double kCraftedSlackSeconds = 0.005;
 constexpr char kBoost[] = "/boost/";
 constexpr double kAgainstBoost = 1.0;
 
@@ -57,7 +64,10 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
       continue;
     }
     const std::string name = PlainName(run.run_name.str());
-    if (medians_.emplace(name, run.GetAdjustedRealTime()).second) {
+    // Seconds, whatever unit the case reports in.
+    const double seconds =
+        run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    if (medians_.emplace(name, seconds).second) {
       order_.push_back(name);
     }
   }
@@ -82,6 +92,38 @@ int RatioReporter::PrintAgainstBoost() const {
       continue;
     }
     PrintLine(label, medians_.at(name) / boost->second, kAgainstBoost, misses);
+  }
+  return misses;
+}
+
+int RatioReporter::PrintCraftedAgainstHonest() const {
+  std::printf(
+      "\nratios (median of repetitions, crafted region / honest region of the same size;"
+      " target %.2f plus %.0f ms)\n",
+      kCraftedAgainstHonest, kCraftedSlackSeconds * 1000);
+  int misses = 0;
+  for (const std::string& name : order_) {
+    const size_t at = name.find(kCrafted);
+    if (at == std::string::npos) {
+      continue;
+    }
+    std::string honestName = name;
+    honestName.replace(at, sizeof kCrafted - 1, kHonest);
+    const auto honest = medians_.find(honestName);
+    std::string label = name;
+    label.replace(at, sizeof kCrafted - 1, " ");
+    if (honest == medians_.end()) {
+      std::printf("  %-50s no honest counterpart measured  MISS\n", label.c_str());
+      ++misses;
+      continue;
+    }
+    const double crafted = medians_.at(name);
+    const double limit = kCraftedAgainstHonest * honest->second + kCraftedSlackSeconds;
+    const bool pass = crafted <= limit;
+    misses += pass ? 0 : 1;
+    std::printf("  %-50s %8.3f  (%.3f ms against %.3f ms)  %s\n", label.c_str(),
+                crafted / honest->second, crafted * 1000, honest->second * 1000,
+                pass ? "PASS" : "MISS");
   }
   return misses;
 }
@@ -112,7 +154,7 @@ int RatioReporter::PrintGrowth() const {
 }
 
 int RatioReporter::PrintRatios() const {
-  const int misses = PrintAgainstBoost() + PrintGrowth();
+  const int misses = PrintAgainstBoost() + PrintGrowth() + PrintCraftedAgainstHonest();
   std::printf("\n%d of the ratios missed their targets\n", misses);
   return misses;
 }

@@ -1,7 +1,8 @@
 // A console reporter that also keeps each benchmark's median time, for two
 // kinds of ratio: every "<case>/ours/<args>" against its
-// "<case>/boost/<args>", and every member of a growing series
-// "<series>/<n>" against the series' first member.
+// "<case>/boost/<args>", every member of a growing series "<series>/<n>"
+// against the series' first member, and every "<case>/crafted/<args>"
+// against its "<case>/honest/<args>".
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -24,6 +25,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
  private:
   int PrintAgainstBoost() const;
   int PrintGrowth() const;
+  int PrintCraftedAgainstHonest() const;
 
   std::map<std::string, double> medians_;
   std::vector<std::string> order_;

@@ -1,5 +1,9 @@
 #include "region/message_queue.h"
 
+#include <algorithm>
+#include <new>
+#include <vector>
+
 #include "region/allocator.h"
 #include "region/block_words.h"
 #include "region/region_copy.h"
@@ -160,31 +164,52 @@ bool PurgeQueue(RegionView& region, RegionOffset head, int64_t* released) {
   return PurgeQueue(region, head, walk, released);
 }
 
-bool PurgeQueue(RegionView& region, RegionOffset head, ReleaseWalk& walk, int64_t* released) {
+namespace {
+
+// The queue's nodes, oldest first, up to the first whose prev link does not
+// lead back along the walk (that one is not this queue's) or until the
+// budget is spent; false when the walk stopped before the head.
+bool CollectNodes(const RegionView& region, RegionOffset head, WalkBudget& budget,
+                  std::vector<int64_t>& nodes) {
   int64_t from = head;
   int64_t cur = region.I32(int64_t{head} + kQueueNext);
   while (cur != head) {
-    // A node whose prev link does not lead back to where the walk came from
-    // is not this queue's, and a node that cannot be released is not a
-    // block of the queue's own: the purge stops at either rather than go on
-    // over bytes it cannot trust.
-    if (!walk.budget.Take() || !IsQueueElement(region, cur) ||
-        region.I32(cur + kQueuePrev) != from) {
-      NoteFailure(walk.budget.Spent() ? TraceReason::kWalkBudgetSpent : TraceReason::kQueueRefused,
-                  cur);
+    if (!budget.Take() || !IsQueueElement(region, cur) || region.I32(cur + kQueuePrev) != from) {
+      NoteFailure(budget.Spent() ? TraceReason::kWalkBudgetSpent : TraceReason::kQueueRefused, cur);
       return false;
     }
-    const int32_t next = region.I32(cur + kQueueNext);
-    if (!FreeBlock(region, static_cast<RegionOffset>(cur), walk)) {
+    nodes.push_back(cur);
+    from = cur;
+    cur = region.I32(cur + kQueueNext);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PurgeQueue(RegionView& region, RegionOffset head, ReleaseWalk& walk, int64_t* released) {
+  std::vector<int64_t> nodes;
+  bool linked = false;
+  try {
+    linked = CollectNodes(region, head, walk.budget, nodes);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  // Released in address order, each release finds its place in the free
+  // list a step or two after the one before, however the queue was linked;
+  // the blocks left free are the same in any order.
+  std::sort(nodes.begin(), nodes.end());
+  for (const int64_t node : nodes) {
+    // A node that cannot be released is no block of the queue's own: the
+    // purge stops there rather than go on over bytes it cannot trust.
+    if (!FreeBlock(region, static_cast<RegionOffset>(node), walk)) {
       return false;
     }
     if (released != nullptr) {
       ++*released;
     }
-    from = cur;
-    cur = next;
   }
-  return true;
+  return linked;
 }
 
 bool CheckMessageOffset(const RegionView& region, int64_t offset, int32_t expected) {

@@ -30,10 +30,11 @@ RegionOffset OldestMessage(const RegionView& region, RegionOffset head);
 // Whether both links of the head name the head itself.
 bool QueueIsEmpty(const RegionView& region, RegionOffset head);
 
-// Releases every node; the head must be re-initialised or discarded after.
-// Stops, false, at the first node whose prev link does not lead back along
-// the walk or that cannot be released: the nodes from there on stay where
-// they are. With `released`, adds the number of nodes released to it.
+// Releases every node, in address order; the head must be re-initialised or
+// discarded after. The nodes from the first whose prev link does not lead
+// back along the walk stay where they are, and so do the ones from the
+// first that cannot be released: false then. With `released`, adds the
+// number of nodes released to it.
 bool PurgeQueue(RegionView& region, RegionOffset head, int64_t* released = nullptr);
 
 // The same as one part of a larger operation, whose walks share `walk`'s

@@ -1,5 +1,7 @@
 #include "region/owned_blocks.h"
 
+#include <new>
+
 #include "packet/value_cell.h"
 #include "region/block_words.h"
 #include "region/region_walk.h"
@@ -32,11 +34,16 @@ bool IsOwnRecord(const RegionView& region, int64_t node, int64_t record) {
     return false;
   }
   bool shared = false;
-  const WalkResult walk = WalkTree(region, kAgentRoot, [&](const TreeNodeInfo& info) {
-    shared = info.offset != node && info.value == record;
-    return !shared;
-  });
-  return walk.status == WalkStatus::kComplete;
+  try {
+    const WalkResult walk = WalkTree(region, kAgentRoot, [&](const TreeNodeInfo& info) {
+      shared = info.offset != node && info.value == record;
+      return !shared;
+    });
+    return walk.status == WalkStatus::kComplete;
+  } catch (const std::bad_alloc&) {
+    // Not shown to be its own: kept.
+    return false;
+  }
 }
 
 }  // namespace kx

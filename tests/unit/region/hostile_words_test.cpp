@@ -153,8 +153,7 @@ TEST_F(HostileWordTest, ATakeoverWhoseNodeNamesAnotherAgentsRecordFails) {
   r_.SetWord(game_ + kNodeValue, imRecord);
   windows_.live.erase(0x20);
   RegionOffset node = 0;
-  EXPECT_EQ(ConnectResult::kFailed,
-            RegisterAgent(r_.view(), "kx_vngame_1_name_", windows_, node));
+  EXPECT_EQ(ConnectResult::kFailed, RegisterAgent(r_.view(), "kx_vngame_1_name_", windows_, node));
   EXPECT_EQ(0x20u, RecordWindow(r_.view(), imRecord));
   EXPECT_EQ(imRecord, Record(im_));
 }

@@ -6,11 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <vector>
 
-#include "fake_windows.h"
-#include "region/agent_registry.h"
+#include "crafted_region.h"
+#include "region/allocator.h"
 #include "region/block_words.h"
 #include "region/check_region.h"
 #include "region/message_queue.h"
@@ -19,112 +18,31 @@
 namespace kx::test {
 namespace {
 
-bool InUse(RegionFixture& r, RegionOffset payload) {
-  return (r.Word(payload - kBlockPayload + kBlockSizeTag) & kInUseBit) != 0;
-}
+using crafted::Shuffled;
+using crafted::WalledQueue;
 
-// Room for `count` free 16-byte blocks at the low end of the block area,
-// each between two used ones: the payloads, every other one to be released
-// by Fragment once the blocks after them are allocated (which then need not
-// walk past the fragments).
-std::vector<RegionOffset> ReserveFragments(RegionFixture& r, int count) {
-  std::vector<RegionOffset> payloads;
-  for (int i = 0; i < 2 * count + 1; ++i) {
-    payloads.push_back(AllocateBlock(r.view(), 8));
-    EXPECT_NE(0, payloads.back());
-  }
-  return payloads;
-}
-
-// Releases the reserved fragments, highest first so that each release finds
-// the next free block two blocks on; their block offsets in address order.
-std::vector<int64_t> Fragment(RegionFixture& r, const std::vector<RegionOffset>& payloads) {
-  std::vector<int64_t> blocks;
-  for (size_t i = payloads.size() - 2; i < payloads.size(); i -= 2) {
-    EXPECT_TRUE(FreeBlock(r.view(), payloads[i]));
-    blocks.push_back(payloads[i] - kBlockPayload);
-  }
-  std::reverse(blocks.begin(), blocks.end());
-  return blocks;
-}
-
-// Relinks the free list through `order` between the two sentinels: still a
-// doubly linked list of every free block, just not in address order.
-void LinkFreeList(RegionFixture& r, const std::vector<int64_t>& order, int64_t last) {
-  int64_t prev = kHeadSentinel;
-  for (int64_t block : order) {
-    r.SetWord(prev + kBlockNextFree, static_cast<int32_t>(block));
-    r.SetWord(block + kBlockPrevFree, static_cast<int32_t>(prev));
-    prev = block;
-  }
-  r.SetWord(prev + kBlockNextFree, static_cast<int32_t>(last));
-  r.SetWord(last + kBlockPrevFree, static_cast<int32_t>(prev));
+bool InUse(const RegionView& region, RegionOffset payload) {
+  return (region.I32(payload - kBlockPayload + kBlockSizeTag) & kInUseBit) != 0;
 }
 
 TEST(FreeListWalk, ALinkThatRunsBackwardsEndsTheWalkAsDamage) {
   RegionFixture r;
-  std::vector<int64_t> blocks = Fragment(r, ReserveFragments(r, 5000));
+  std::vector<int64_t> blocks =
+      crafted::Fragment(r.view(), crafted::ReserveFragments(r.view(), 5000));
+  ASSERT_EQ(5000u, blocks.size());
   // The big free block behind the fragments ends the honest list.
   const int64_t tail = r.Word(blocks.back() + kBlockNextFree);
-  std::vector<int64_t> shuffled = blocks;
-  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
-  shuffled.push_back(tail);
-  LinkFreeList(r, shuffled, kTailSentinel);
-  const std::vector<uint8_t> crafted = r.bytes();
+  crafted::ShuffleFragments(r.view(), blocks, 7);
+  const std::vector<uint8_t> before = r.bytes();
   EXPECT_EQ(0, AllocateBlock(r.view(), 64));
-  EXPECT_EQ(crafted, r.bytes()) << "a refused walk writes nothing";
+  EXPECT_EQ(before, r.bytes()) << "a refused walk writes nothing";
 
   blocks.push_back(tail);
-  LinkFreeList(r, blocks, kTailSentinel);
-  const RegionOffset big = AllocateBlock(r.view(), 64);
-  EXPECT_EQ(tail + kBlockPayload, big) << "the same blocks in address order serve the request";
+  crafted::LinkFreeList(r.view(), blocks, kTailSentinel);
+  EXPECT_EQ(tail + kBlockPayload, AllocateBlock(r.view(), 64))
+      << "the same blocks in address order serve the request";
   EXPECT_TRUE(CheckRegion(r.view()).ok) << CheckRegion(r.view()).violation;
 }
-
-// A queue of `nodes` posts behind `fragments` free blocks, each post
-// followed by `wall` used blocks, as a queue fills while other agents
-// allocate between its posts.
-struct WalledQueue {
-  RegionFixture r;
-  FakeWindows windows;
-  RegionOffset node = 0;
-  RegionOffset head = 0;
-  std::vector<RegionOffset> posts;
-
-  WalledQueue(int fragments, int nodes, int wall) {
-    EXPECT_EQ(ConnectResult::kConnected, RegisterAgent(r.view(), "agent", windows, node));
-    head = PostQueueOf(ResolveAgentRecord(r.view(), node));
-    const std::vector<RegionOffset> reserved = ReserveFragments(r, fragments);
-    for (int i = 0; i < nodes; ++i) {
-      posts.push_back(EnqueueMessage(r.view(), head, 0, Packet{}));
-      EXPECT_NE(0, posts.back());
-      for (int w = 0; w < wall; ++w) {
-        EXPECT_NE(0, AllocateBlock(r.view(), 8));
-      }
-    }
-    Fragment(r, reserved);
-  }
-
-  // Links the same nodes in another order: a well-formed queue whose
-  // releases no longer come in address order.
-  void Relink(const std::vector<RegionOffset>& order) {
-    int64_t prev = head;
-    for (RegionOffset post : order) {
-      r.SetWord(prev + kQueueNext, post);
-      r.SetWord(post + kQueuePrev, static_cast<int32_t>(prev));
-      prev = post;
-    }
-    r.SetWord(prev + kQueueNext, head);
-    r.SetWord(head + kQueuePrev, static_cast<int32_t>(prev));
-  }
-
-  int64_t Purge() {
-    int64_t released = 0;
-    EXPECT_TRUE(PurgeQueue(r.view(), head, &released));
-    InitQueueHead(r.view(), head);
-    return released;
-  }
-};
 
 TEST(PurgeWalk, AnHonestQueueBehindALongFreeListIsReleasedWhole) {
   struct Case {
@@ -135,47 +53,50 @@ TEST(PurgeWalk, AnHonestQueueBehindALongFreeListIsReleasedWhole) {
   for (const Case& c : {Case{"address order", false, false}, Case{"newest first", false, true},
                         Case{"shuffled", true, false}}) {
     SCOPED_TRACE(c.what);
-    WalledQueue q(20000, 20000, 2);
-    std::vector<RegionOffset> order = q.posts;
+    WalledQueue q(40000, 40000, 4);
+    ASSERT_TRUE(q.built);
+    std::vector<RegionOffset> order = q.queued;
     if (c.reversed) {
       std::reverse(order.begin(), order.end());
     }
     if (c.shuffled) {
-      std::shuffle(order.begin(), order.end(), std::mt19937(11));
+      order = Shuffled(order, 11);
     }
-    q.Relink(order);
-    EXPECT_EQ(20000, q.Purge());
-    EXPECT_TRUE(CheckRegion(q.r.view()).ok) << CheckRegion(q.r.view()).violation;
+    crafted::RelinkQueue(q.view, q.head, order);
+    int64_t released = 0;
+    EXPECT_TRUE(PurgeQueue(q.view, q.head, &released));
+    EXPECT_EQ(40000, released);
+    InitQueueHead(q.view, q.head);
+    EXPECT_TRUE(CheckRegion(q.view).ok) << CheckRegion(q.view).violation;
   }
 }
 
 TEST(PurgeWalk, APurgeStopsAtTheFirstNodeItCannotRelease) {
   WalledQueue q(0, 3, 1);
+  ASSERT_TRUE(q.built);
   // The middle post's footer no longer matches its tag.
-  const int64_t block = q.posts[1] - kBlockPayload;
-  const int32_t tag = q.r.Word(block + kBlockSizeTag);
-  q.r.SetWord(block + (tag & kSizeMask), tag + 8);
+  const int64_t block = q.queued[1] - kBlockPayload;
+  const int32_t tag = q.view.I32(block + kBlockSizeTag);
+  q.view.SetI32(block + (tag & kSizeMask), tag + 8);
   int64_t released = 0;
-  EXPECT_FALSE(PurgeQueue(q.r.view(), q.head, &released));
+  EXPECT_FALSE(PurgeQueue(q.view, q.head, &released));
   EXPECT_EQ(1, released);
-  EXPECT_FALSE(InUse(q.r, q.posts[0]));
-  EXPECT_TRUE(InUse(q.r, q.posts[1]));
-  EXPECT_TRUE(InUse(q.r, q.posts[2])) << "the purge went on past the node it could not release";
+  EXPECT_FALSE(InUse(q.view, q.queued[0]));
+  EXPECT_TRUE(InUse(q.view, q.queued[1]));
+  EXPECT_TRUE(InUse(q.view, q.queued[2])) << "the purge went on past the node it could not release";
 }
 
-TEST(PurgeWalk, ACraftedPurgeEndsWithinOneOperationsBudget) {
-  // Every node's release would walk the fragments or the walls; one budget
-  // for the whole purge ends it early instead, releasing only whole blocks.
-  WalledQueue q(40000, 40000, 4);
-  std::vector<RegionOffset> order = q.posts;
-  std::shuffle(order.begin(), order.end(), std::mt19937(3));
-  q.Relink(order);
-  ReleaseWalk walk(q.r.view());
+TEST(PurgeWalk, ACycleThatMissesTheHeadEndsAtTheLinkThatBreaks) {
+  WalledQueue q(0, 1000, 1);
+  ASSERT_TRUE(q.built);
+  // The newest node leads back to the oldest instead of to the head; the
+  // oldest's prev link still names the head, so the walk breaks there.
+  q.view.SetI32(q.queued.back() + kQueueNext, q.queued.front());
   int64_t released = 0;
-  const bool whole = PurgeQueue(q.r.view(), q.head, walk, &released);
-  EXPECT_TRUE(whole || walk.budget.Spent());
-  InitQueueHead(q.r.view(), q.head);
-  EXPECT_TRUE(CheckRegion(q.r.view()).ok) << CheckRegion(q.r.view()).violation;
+  EXPECT_FALSE(PurgeQueue(q.view, q.head, &released));
+  EXPECT_EQ(1000, released) << "the nodes up to the broken link are released";
+  InitQueueHead(q.view, q.head);
+  EXPECT_TRUE(CheckRegion(q.view).ok) << CheckRegion(q.view).violation;
 }
 
 }  // namespace
