@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <sanitizer/asan_interface.h>
+#include <sys/mman.h>
 
 #include "fuzz_input.h"
 #include "region/agent_registry.h"
@@ -221,29 +222,40 @@ void FillImage(RegionView& view, FuzzInput& in, bool raw) {
 namespace kx::fuzz {
 namespace {
 
-// One buffer for every run, so that a run costs no fresh 8 MiB of pages. The
-// image sits at its end; the bytes before it and a guard after it are
-// poisoned, so any access outside the image is reported as if the image
-// were an allocation of its own.
+// One mapping for every run. The image sits at its end; the bytes before it
+// and a guard after it are poisoned, so any access outside the image is
+// reported as if the image were an allocation of its own. Between runs the
+// pages are handed back to the system rather than cleared, so that they read
+// as zero again when touched: a run pays for the few pages it touches, not
+// for clearing the whole region.
 class ImageBuffer {
  public:
   static constexpr size_t kGuard = 64;
+  static constexpr size_t kSize = static_cast<size_t>(kRegionSize);
 
-  ImageBuffer() : bytes_(static_cast<size_t>(kRegionSize) + kGuard) {
-    ASAN_POISON_MEMORY_REGION(bytes_.data() + kRegionSize, kGuard);
+  ImageBuffer()
+      : bytes_(static_cast<uint8_t*>(mmap(nullptr, kSize + kGuard, PROT_READ | PROT_WRITE,
+                                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0))) {
+    if (bytes_ == MAP_FAILED) {
+      std::abort();
+    }
+    ASAN_POISON_MEMORY_REGION(bytes_ + kSize, kGuard);
   }
 
   uint8_t* Take(size_t mapped) {
-    unused_ = static_cast<size_t>(kRegionSize) - mapped;
-    ASAN_POISON_MEMORY_REGION(bytes_.data(), unused_);
-    uint8_t* image = bytes_.data() + unused_;
-    std::memset(image, 0, mapped);
-    return image;
+    unused_ = kSize - mapped;
+    ASAN_POISON_MEMORY_REGION(bytes_, unused_);
+    return bytes_ + unused_;
   }
-  void Give() { ASAN_UNPOISON_MEMORY_REGION(bytes_.data(), unused_); }
+  void Give() {
+    ASAN_UNPOISON_MEMORY_REGION(bytes_, unused_);
+    if (madvise(bytes_, kSize, MADV_DONTNEED) != 0) {
+      std::memset(bytes_, 0, kSize);
+    }
+  }
 
  private:
-  std::vector<uint8_t> bytes_;
+  uint8_t* bytes_;
   size_t unused_ = 0;
 };
 
