@@ -36,9 +36,12 @@
  * Trace: the environment variable KXAGENT_TRACE, read once on the first
  * Agent or SharedValue call, switches on a trace of connects, failed calls
  * with their reason, and the packets sent and received (never their bytes):
- * "debug" writes to OutputDebugStringW, any other non-empty value names a
- * file that lines are appended to (shared by every process tracing into it).
- * Unset or empty, nothing is traced. docs/debugging.md tells the lines. */
+ * "debug" writes to OutputDebugStringW (a debugger shows it; under Wine,
+ * WINEDEBUG=warn+seh puts it on stderr), any other non-empty value names a
+ * file that lines are appended to (shared by every process tracing into it);
+ * a file that cannot be opened is said once through OutputDebugStringW, and
+ * nothing is traced. Unset or empty, nothing is traced. docs/debugging.md
+ * tells the lines and how to see the debug output. */
 #ifndef KXAGENT_H
 #define KXAGENT_H
 
