@@ -30,10 +30,33 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/lib/kxagent.lib
 add_custom_target(kxagent_msvc_implib ALL DEPENDS ${PROJECT_BINARY_DIR}/lib/kxagent.lib)
 install(FILES ${PROJECT_BINARY_DIR}/lib/kxagent.lib DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-              ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+# What an integrator reads and copies: the package's own README at its root,
+# the documents meant for integrators as copies without what only the
+# source tree holds (see filter_package_doc.py), the example game's source
+# with a project that builds it against the package, and the C# binding.
+install(FILES ${PROJECT_SOURCE_DIR}/package/README.md DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs DESTINATION ${CMAKE_INSTALL_DOCDIR})
+set(KX_PACKAGE_DOCS calling compatibility debugging inspect-json message-path tools)
+find_program(KX_PYTHON NAMES python3 REQUIRED)
+set(package_docs "")
+foreach(doc IN LISTS KX_PACKAGE_DOCS)
+  set(copy ${PROJECT_BINARY_DIR}/package-docs/${doc}.md)
+  add_custom_command(OUTPUT ${copy}
+    COMMAND ${KX_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/filter_package_doc.py
+            ${PROJECT_SOURCE_DIR}/docs/${doc}.md ${copy}
+    DEPENDS ${PROJECT_SOURCE_DIR}/docs/${doc}.md ${PROJECT_SOURCE_DIR}/cmake/filter_package_doc.py
+    COMMENT "package copy of docs/${doc}.md")
+  list(APPEND package_docs ${copy})
+endforeach()
+add_custom_target(kxagent_package_docs ALL DEPENDS ${package_docs})
+install(FILES ${package_docs} ${PROJECT_SOURCE_DIR}/docs/inspect-json.schema.json
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/game/main.cpp
+              ${PROJECT_SOURCE_DIR}/package/examples/game/CMakeLists.txt
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/game)
+install(FILES ${PROJECT_SOURCE_DIR}/bindings/csharp/KxAgent.cs
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/kxagent/csharp)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})

@@ -36,9 +36,12 @@
  * Trace: the environment variable KXAGENT_TRACE, read once on the first
  * Agent or SharedValue call, switches on a trace of connects, failed calls
  * with their reason, and the packets sent and received (never their bytes):
- * "debug" writes to OutputDebugStringW, any other non-empty value names a
- * file that lines are appended to (shared by every process tracing into it).
- * Unset or empty, nothing is traced. docs/debugging.md tells the lines. */
+ * "debug" writes to OutputDebugStringW (a debugger shows it; under Wine,
+ * WINEDEBUG=warn+seh puts it on stderr), any other non-empty value names a
+ * file that lines are appended to (shared by every process tracing into it);
+ * a file that cannot be opened is said once through OutputDebugStringW, and
+ * nothing is traced. Unset or empty, nothing is traced. docs/debugging.md
+ * tells the lines and how to see the debug output. */
 #ifndef KXAGENT_H
 #define KXAGENT_H
 
@@ -84,19 +87,33 @@ typedef struct KxPacket Packet;
  *   connected thread dispatches it, with an empty reply (command
  *   KX_INVALID_COMMAND, no values): a game does not answer requests itself.
  * - A wake (another start of this game tried to connect under its name) is
- *   the window message KX_WM_AGENT_WAKE posted to the agent window. It puts
- *   nothing in the inbox: a game that runs its own message loop sees it in
+ *   the window message KX_WM_AGENT_WAKE posted to the agent window. On a
+ *   wake a game brings its own main window to the front (SetForegroundWindow
+ *   on it): the agent window is message-only and shows nothing, and the
+ *   second start has already let this process take the foreground
+ *   (AllowSetForegroundWindow). A wake puts nothing in the inbox and calls
+ *   nothing in the game: a game that runs its own message loop sees it in
  *   the MSG it retrieved, before it dispatches it. Dispatch it all the same,
  *   which removes the wake from the shared region. AgentPumpMessage
- *   dispatches it without reporting it. */
+ *   dispatches it without reporting it, so a game that only calls
+ *   AgentPumpMessage never learns of a wake; such a game takes the wakes out
+ *   first with a filtered peek, then pumps as before:
+ *     MSG msg;
+ *     while (PeekMessageW(&msg, NULL, KX_WM_AGENT_WAKE, KX_WM_AGENT_WAKE,
+ *                         PM_REMOVE)) {
+ *       SetForegroundWindow(mainWindow);   (the game's own window)
+ *       DispatchMessageW(&msg);
+ *     }
+ *     while (AgentPumpMessage()) {}  */
 #define KX_WM_AGENT_WAKE 1046
 
 /* ---- Agent connection and inbox ---------------------------------------- */
 
 /* Ordinal 1. Connects this process as the game agent "kx_vngame_<pid>_name_"
  * with the process id in decimal. Returns 0 when connected, 1 when a live
- * agent holds the name (that agent is brought to the front and woken; this
- * process stays unconnected), -1 on failure. Connecting again under the name
+ * agent holds the name (that agent's process is allowed to take the
+ * foreground and is then woken, see KX_WM_AGENT_WAKE; this process stays
+ * unconnected), -1 on failure. Connecting again under the name
  * already connected returns 0 and keeps the inbox; another name first drops
  * the current connection and its inbox. */
 KXAGENT_API int32_t AgentConnectByProcessId(void);

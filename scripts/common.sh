@@ -4,7 +4,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 PACKAGES=(cmake ninja-build g++ git googletest libgtest-dev clang clang-format libclang-rt-14-dev
           llvm-14 lld-14 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
-          python3-jsonschema)
+          python3-jsonschema mono-mcs)
 # Only the benchmarks need these: the store and allocator are compared with
 # Boost.Interprocess under Google Benchmark.
 BENCH_PACKAGES=(libbenchmark-dev libboost-dev)

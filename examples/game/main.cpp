@@ -124,13 +124,25 @@ bool PumpOwnMessages() {
   return woken;
 }
 
+// What a game does on a wake: it brings its own main window to the front,
+// since the agent window is message-only and shows nothing. The second start
+// has let this process take the foreground. This console program's main
+// window is its console, where it has one.
+void BringOwnWindowToFront() {
+  const HWND main = GetConsoleWindow();
+  const bool raised = main != nullptr && SetForegroundWindow(main);
+  std::printf(
+      "woken: another start of this game tried to connect; %s\n",
+      raised ? "brought its window to the front" : "it has no window to bring to the front");
+}
+
 // Stays connected until a second start of this game wakes this one.
 void HoldUntilWoken(int seconds) {
   std::printf("holding for up to %d s; start the game again to wake it\n", seconds);
   std::fflush(stdout);
   for (DWORD start = GetTickCount(); GetTickCount() - start < DWORD(seconds) * 1000;) {
     if (PumpOwnMessages()) {
-      std::printf("woken: another start of this game tried to connect\n");
+      BringOwnWindowToFront();
       return;
     }
     std::fflush(stdout);
@@ -149,7 +161,7 @@ int main(int argc, char** argv) {
   }
   const int32_t connected = AgentConnectByString(options.name);
   if (connected == 1) {
-    std::printf("connect returned 1: game %s already runs; it was brought to the front and woken\n",
+    std::printf("connect returned 1: game %s already runs; it was woken to come to the front\n",
                 options.name);
     return 3;
   }

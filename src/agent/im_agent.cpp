@@ -2,37 +2,14 @@
 
 #include <new>
 
+#include "channel/connect_trace.h"
 #include "lock/recursive_shared_lock.h"
 #include "region/agent_names.h"
 #include "region/agent_registry.h"
 #include "text/text_convert.h"
 #include "trace/core/trace_sink.h"
-#include "trace/window_owner.h"
 
 namespace kx {
-
-namespace {
-
-// The connect's outcome: for a held name who holds it, for a failure why.
-void TraceConnect(std::string_view name, ConnectResult result) {
-  TraceSink* sink = ActiveTraceSink();
-  if (sink == nullptr) {
-    return;
-  }
-  TraceEvent event;
-  event.kind = TraceEventKind::kConnect;
-  event.subject = name;
-  event.count = static_cast<int64_t>(result);
-  event.failure = TakeFailureNote();
-  std::string holder;
-  if (result == ConnectResult::kNameHeld && event.failure.reason == TraceReason::kNameHeld) {
-    holder = DescribeWindowOwner(static_cast<uint64_t>(event.failure.value));
-    event.text = holder;
-  }
-  sink->Write(event);
-}
-
-}  // namespace
 
 CIMAgent::~CIMAgent() {
   Disconnect();
@@ -66,12 +43,7 @@ ConnectResult CIMAgent::Connect(std::string_view suffix) {
 void CIMAgent::Disconnect() {
   // Only a connection that succeeded is traced as ending.
   if (!agentName_.empty()) {
-    if (TraceSink* sink = ActiveTraceSink()) {
-      TraceEvent event;
-      event.kind = TraceEventKind::kDisconnect;
-      event.subject = agentName_;
-      sink->Write(event);
-    }
+    TraceDisconnect(agentName_);
   }
   channel_.reset();
   agentName_.clear();

@@ -11,8 +11,18 @@ bool Win32WindowSystem::IsWindow(uint64_t window) {
   return ::IsWindow(ToWindowHandle(window)) != 0;
 }
 
+// The holder's agent window is message-only: raising it shows nothing. What
+// the second start can do is hand its right to set the foreground to the
+// holder's process, which the holder uses on the wake to bring its own main
+// window to the front. Only a process that may set the foreground itself
+// (it was just started by the user, say) can hand that right on.
 void Win32WindowSystem::BringToForeground(uint64_t window) {
-  SetForegroundWindow(ToWindowHandle(window));
+  const HWND handle = ToWindowHandle(window);
+  DWORD holder = 0;
+  if (GetWindowThreadProcessId(handle, &holder) != 0 && holder != GetCurrentProcessId()) {
+    AllowSetForegroundWindow(holder);
+  }
+  SetForegroundWindow(handle);
 }
 
 bool Win32WindowSystem::PostWake(uint64_t window, RegionOffset wakeNode) {

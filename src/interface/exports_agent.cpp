@@ -83,9 +83,15 @@ bool SendTo(kx::ExportName call, const Packet* request, Packet* reply) {
   });
 }
 
+// False is an answer, not a failure: whatever the test noted on its way
+// (no connection, no such peer, a damaged record) writes no trace line, so
+// that a game that asks every frame does not flood its trace.
 bool IsAlive(kx::ExportName call) {
-  return kx::GuardedAgentCall(
-      call, false, [call](kx::CIMAgent& agent) { return kx::IsPeerAlive(agent, call.peer); });
+  return kx::GuardedAgentCall(call, false, [call](kx::CIMAgent& agent) {
+    const bool alive = kx::IsPeerAlive(agent, call.peer);
+    kx::ClearFailureNote();
+    return alive;
+  });
 }
 
 }  // namespace

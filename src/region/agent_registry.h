@@ -46,8 +46,9 @@ std::string_view AgentNameOf(const RegionView& region, int64_t node);
 
 // Region side of registration. On kConnected, `node` is the caller's
 // registry node and its record has no window yet. A name whose record names
-// a live window is left alone: that window is brought to the front and woken.
-// kFailed when the node names a record that is not its own block.
+// a live window is left alone: its process is let take the foreground, then
+// the window is woken. kFailed when the node names a record that is not its
+// own block.
 [[nodiscard]] ConnectResult RegisterAgent(RegionView& region, const char* name,
                                           WindowSystemPort& windows, RegionOffset& node);
 

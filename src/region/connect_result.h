@@ -9,8 +9,8 @@ namespace kx {
 
 enum class ConnectResult : int32_t {
   kConnected = 0,
-  // A live agent holds the name; its window was brought to the front and
-  // woken.
+  // A live agent holds the name; its process was let take the foreground
+  // and its window woken.
   kNameHeld = 1,
   kFailed = -1,
 };

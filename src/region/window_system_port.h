@@ -14,6 +14,8 @@ class WindowSystemPort {
   virtual ~WindowSystemPort() = default;
   // Whether the handle stored in a record still names a window.
   virtual bool IsWindow(uint64_t window) = 0;
+  // Lets the window's process take the foreground; called before the wake
+  // is posted, so that the woken agent can raise its own main window.
   virtual void BringToForeground(uint64_t window) = 0;
   // Announces a queued wake node to the window; false when refused.
   virtual bool PostWake(uint64_t window, RegionOffset wakeNode) = 0;

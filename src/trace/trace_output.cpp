@@ -134,6 +134,15 @@ std::wstring TraceSetting() {
   return value;
 }
 
+// The one word a process says about a trace it was asked for and cannot
+// write: the debug output is the only place left to say it.
+void ReportUnopenedFile(const std::wstring& path, DWORD error) {
+  const std::wstring text = L"kxagent: the trace file named by KXAGENT_TRACE, \"" + path +
+                            L"\", could not be opened (error " + std::to_wstring(error) +
+                            L"); this process traces nothing\r\n";
+  OutputDebugStringW(text.c_str());
+}
+
 TraceSink* MakeSink() {
   const std::wstring setting = TraceSetting();
   if (setting.empty()) {
@@ -144,7 +153,11 @@ TraceSink* MakeSink() {
   }
   HANDLE file = CreateFileW(setting.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  return file == INVALID_HANDLE_VALUE ? nullptr : new FileSink(file, AppendTurn(file));
+  if (file == INVALID_HANDLE_VALUE) {
+    ReportUnopenedFile(setting, GetLastError());
+    return nullptr;
+  }
+  return new FileSink(file, AppendTurn(file));
 }
 
 // Chosen by a one-time step of its own rather than a function-local static,

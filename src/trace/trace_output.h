@@ -1,7 +1,8 @@
 // The trace's output, chosen once per process from KXAGENT_TRACE: unset or
 // empty, nothing is traced; "debug", lines go to OutputDebugStringW; any
 // other value names a file that lines are appended to, shared with the other
-// processes that trace into it.
+// processes that trace into it. A file that cannot be opened is reported
+// once, through OutputDebugStringW, and nothing is traced.
 #pragma once
 
 #include <cstdint>

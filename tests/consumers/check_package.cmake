@@ -22,9 +22,12 @@ set(package_files ${binaries}
     include/kxagent.h include/kxagent_version.h
     lib/cmake/kxagent/kxagentConfig.cmake lib/cmake/kxagent/kxagentConfigVersion.cmake
     lib/cmake/kxagent/kxagentTargets.cmake
-    share/doc/kxagent/README.md share/doc/kxagent/LICENSE share/doc/kxagent/CHANGELOG.md)
-file(GLOB_RECURSE docs RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/docs/*)
-list(TRANSFORM docs PREPEND share/doc/kxagent/)
+    README.md share/doc/kxagent/LICENSE share/doc/kxagent/CHANGELOG.md
+    share/doc/kxagent/examples/game/main.cpp share/doc/kxagent/examples/game/CMakeLists.txt
+    share/kxagent/csharp/KxAgent.cs)
+set(docs calling.md compatibility.md debugging.md inspect-json.md inspect-json.schema.json
+    message-path.md tools.md)
+list(TRANSFORM docs PREPEND share/doc/kxagent/docs/)
 list(APPEND package_files ${docs})
 
 # ---- which files where ----

@@ -1,7 +1,7 @@
 # Builds one consumer against the installed package alone, in a fresh
 # folder, and runs it under Wine; its exit code is the number of the first
 # check that failed.
-#   cmake -DKIND=c11|mingw|msvc -DPREFIX=<installed package> -DWORK=<folder>
+#   cmake -DKIND=c11|mingw|msvc|example -DPREFIX=<installed package> -DWORK=<folder>
 #         -DSOURCE=<tests/consumers> -DVERSION=<x.y.z> -DWINE_RUN=<wine-run.sh>
 #         -DWINEPREFIX=<prefix> -DCC=<MinGW C compiler> -DTOOLCHAIN=<MinGW toolchain>
 #         -DGENERATOR=<generator> -DMAKE_PROGRAM=<its program> -P run_consumer.cmake
@@ -25,6 +25,16 @@ if(KIND STREQUAL "c11")
        ${SOURCE}/c11_main.c ${SOURCE}/consumer_checks.c ${PREFIX}/lib/libkxagent.dll.a
        -o ${WORK}/consumer.exe)
   file(COPY ${PREFIX}/bin/kxagent.dll DESTINATION ${WORK})
+  set(program consumer.exe)
+elseif(KIND STREQUAL "example")
+  # The example game from the package's own source and project, with no
+  # peers: it connects, finds neither the IM client nor the launcher, and
+  # ends well.
+  step(${CMAKE_COMMAND} -S ${PREFIX}/share/doc/kxagent/examples/game -B ${WORK} -G ${GENERATOR}
+       -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}
+       -DCMAKE_BUILD_TYPE=Release -Dkxagent_DIR=${PREFIX}/lib/cmake/kxagent)
+  step(${CMAKE_COMMAND} --build ${WORK})
+  set(program example_game.exe)
 else()
   if(KIND STREQUAL "msvc")
     set(toolchain ${SOURCE}/clang-msvc.cmake)
@@ -36,11 +46,15 @@ else()
        -DCMAKE_BUILD_TYPE=Release -DKX_EXPECTED_VERSION=${VERSION}
        -Dkxagent_DIR=${PREFIX}/lib/cmake/kxagent)
   step(${CMAKE_COMMAND} --build ${WORK})
+  set(program consumer.exe)
 endif()
 
-execute_process(COMMAND ${WINE_RUN} ${WINEPREFIX} ${WORK}/consumer.exe RESULT_VARIABLE status
+execute_process(COMMAND ${WINE_RUN} ${WINEPREFIX} ${WORK}/${program} RESULT_VARIABLE status
                 OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the ${KIND} consumer failed check ${status}:\n${out}")
+endif()
+if(KIND STREQUAL "example" AND NOT out MATCHES "connected as kx_vngame_demo_name_")
+  message(FATAL_ERROR "the example game did not connect:\n${out}")
 endif()
 message(STATUS "the ${KIND} consumer passed every check")

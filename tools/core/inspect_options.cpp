@@ -32,8 +32,8 @@ so) and prints:
                 per line), with each queue's and the used bytes' change
                 since the frame before
   --frames N    end a watch after N frames (1 or more)
-  --help        this text
-  --version     the version
+  --help        this text (alone)
+  --version     the version (alone)
 An option's value may also be given as --name=value.
 Exit codes: 0 ok (also when no agent runs), 1 the region could not be read,
 2 bad arguments.
@@ -103,12 +103,16 @@ std::optional<InspectOptions> ParseInspectOptions(const std::vector<std::string>
   InspectOptions options;
   for (size_t i = 0; i < args.size(); ++i) {
     const auto [name, inlineValue] = SplitOptionToken(args[i]);
-    if (name == "--help" || name == "-h" || name == "/?") {
-      options.help = true;
-      return options;
-    }
-    if (name == "--version") {
-      options.version = true;
+    const bool help = name == "--help" || name == "-h" || name == "/?";
+    if (help || name == "--version") {
+      // They do nothing else, so whatever stands beside them would be
+      // ignored: refused instead.
+      if (args.size() != 1 || inlineValue) {
+        error = "option " + std::string(name) + " stands alone: give no other argument";
+        return std::nullopt;
+      }
+      options.help = help;
+      options.version = !help;
       return options;
     }
     if (!IsOptionArgument(name)) {

@@ -1,6 +1,7 @@
 #include "peer_options.h"
 
 #include <charconv>
+#include <set>
 
 #include "option_token.h"
 
@@ -18,7 +19,7 @@ Post or send one packet to an agent (send prints the reply):
 Agents:   im (kx_im_name_), launcher (kx_vnlauncher_name_), game:<id>
           (kx_vngame_<id>_name_), or any agent name as it stands. A sender
           without --as registers as kxpeer_<process id>.
-Values:   i32:5  i64:-2  str:hi  wstr:text  empty
+Values:   i32:5  i64:-2  str:hi  wstr:text
           Texts with spaces, quotes or unprintable characters are quoted with
           C escapes: str:"two words"  str:"\x80"  wstr:"\u263a".
           Numbers are decimal or 0x-hexadecimal; so is <command>. Commands
@@ -32,9 +33,11 @@ Options:  --count N     stop after N received packets (posts, requests, wakes),
           --timeout S   stop after S seconds, more than 0 and at most 1000000
                         (exit 1 if --count was not met)
           --region NAME use another region than kx_center_name_
-          --help        this text
-          --version     the version
+          --help        this text (alone)
+          --version     the version (alone)
           An option's value may also be given as --name=value (--post=im 5).
+          Each option is given once; --reply, --count and --timeout only
+          when listening.
 
 Each received packet is printed as one line: time, kind (post, request,
 wake), the sender's agent name and node, the command and every value.
@@ -87,15 +90,8 @@ class PeerArgs {
  private:
   bool ParseOne(const std::string& arg) {
     const auto [name, inlineValue] = SplitOptionToken(arg);
-    if (name == "--help" || name == "-h" || name == "/?") {
-      options_.mode = PeerOptions::Mode::kHelp;
-      pos_ = args_.size();
-      return true;
-    }
-    if (name == "--version") {
-      options_.mode = PeerOptions::Mode::kVersion;
-      pos_ = args_.size();
-      return true;
+    if (name == "--help" || name == "-h" || name == "/?" || name == "--version") {
+      return TakeAlone(name, inlineValue.has_value());
     }
     if (name == "--post" || name == "--send") {
       return ParseTransfer(name, inlineValue);
@@ -107,11 +103,24 @@ class PeerArgs {
         name != "--timeout") {
       return Fail("unknown option \"" + std::string(name) + "\" (see --help)");
     }
+    if (!given_.insert(std::string(name)).second) {
+      return Fail("option " + std::string(name) + " is given twice");
+    }
     if (!inlineValue && pos_ == args_.size()) {
       return Fail("option " + std::string(name) + " needs a value");
     }
     const std::string value = inlineValue ? std::string(*inlineValue) : args_[pos_++];
     return TakeValue(name, value);
+  }
+
+  // --help and --version do nothing else, so whatever stands beside them
+  // would be ignored: refused instead.
+  bool TakeAlone(std::string_view option, bool withValue) {
+    if (args_.size() != 1 || withValue) {
+      return Fail("option " + std::string(option) + " stands alone: give no other argument");
+    }
+    options_.mode = option == "--version" ? PeerOptions::Mode::kVersion : PeerOptions::Mode::kHelp;
+    return true;
   }
 
   bool TakeValue(std::string_view option, const std::string& value) {
@@ -177,6 +186,17 @@ class PeerArgs {
       Fail("give the option --as <agent> to listen, or --post or --send (see --help)");
       return std::nullopt;
     }
+    if (options_.mode == PeerOptions::Mode::kPost || options_.mode == PeerOptions::Mode::kSend) {
+      // A sender sends one packet and ends: it answers nothing and counts
+      // nothing, so these would be ignored.
+      for (const char* listening : {"--reply", "--count", "--timeout"}) {
+        if (given_.count(listening) != 0) {
+          Fail("option " + std::string(listening) + " applies only when listening, not with " +
+               (options_.mode == PeerOptions::Mode::kPost ? "--post" : "--send"));
+          return std::nullopt;
+        }
+      }
+    }
     return std::move(options_);
   }
 
@@ -189,6 +209,8 @@ class PeerArgs {
   std::string& error_;
   size_t pos_ = 0;
   PeerOptions options_;
+  // The value options met so far: each may be given once.
+  std::set<std::string> given_;
 };
 
 }  // namespace

@@ -81,6 +81,8 @@ struct RegionReport {
   std::vector<std::string> notes;
   // The frame of a watch, counted from 1; 0 outside a watch.
   int64_t frame = 0;
+  // How many frames the watch draws; 0 when it runs until Ctrl-C.
+  int64_t frames = 0;
 };
 
 RegionReport InspectRegion(const RegionView& region, const WindowLivenessTest& isWindow);

@@ -68,11 +68,19 @@ void AppendAllocator(std::string& out, const AllocatorReport& a, bool watching) 
          "\n";
 }
 
+// "Frame 2 (Ctrl-C ends)", or "Frame 2 of 10" when the watch ends by itself.
+std::string FrameHeader(const RegionReport& report) {
+  if (report.frame == 0) {
+    return "";
+  }
+  return "Frame " + std::to_string(report.frame) +
+         (report.frames == 0 ? " (Ctrl-C ends)" : " of " + std::to_string(report.frames)) + "\n";
+}
+
 }  // namespace
 
 std::string FormatReportText(const RegionReport& report) {
-  std::string out =
-      report.frame == 0 ? "" : "Frame " + std::to_string(report.frame) + " (Ctrl-C ends)\n";
+  std::string out = FrameHeader(report);
   out += "Region: " + std::to_string(report.mappedSize) + " bytes mapped, regionSize " +
          std::to_string(report.storedRegionSize) + "\n";
   AppendAgents(out, report);

@@ -102,6 +102,7 @@ int Watch(const InspectOptions& options) {
         CompareWithPreviousFrame(*previous, *report);
       }
       report->frame = frame;
+      report->frames = options.frames;
       PrintReport(options, *report);
     }
     previous = std::move(report);

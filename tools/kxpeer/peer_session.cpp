@@ -7,6 +7,7 @@
 
 #include "channel/agent_channel.h"
 #include "channel/agent_messages.h"
+#include "channel/connect_trace.h"
 #include "channel/post_send.h"
 #include "console_io.h"
 #include "console_quit.h"
@@ -14,6 +15,7 @@
 #include "region/agent_registry.h"
 #include "region/message_queue.h"
 #include "text/text_convert.h"
+#include "trace/core/trace_sink.h"
 
 namespace kx {
 
@@ -22,14 +24,34 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 
-// Opens the channel and says why when that fails.
-std::unique_ptr<AgentChannel> OpenAs(const PeerOptions& options, const std::string& name,
-                                     PrintingListener& listener) {
-  auto channel =
-      AgentChannel::Open(Utf8ToWide(options.regionName).c_str(), name.c_str(), &listener);
+// Closes the channel; the trace tells that the connection ended, as the
+// library's agent's does.
+struct ChannelCloser {
+  void operator()(AgentChannel* channel) const {
+    if (channel->IsOpen()) {
+      TraceDisconnect(agentName);
+    }
+    delete channel;
+  }
+  std::string agentName;
+};
+using PeerChannel = std::unique_ptr<AgentChannel, ChannelCloser>;
+
+// Opens the channel, traces the connect as the library's agent does, and
+// says why when that fails.
+PeerChannel OpenAs(const PeerOptions& options, const std::string& name,
+                   PrintingListener& listener) {
+  if (ActiveTraceSink() != nullptr) {
+    ClearFailureNote();
+  }
+  PeerChannel channel(
+      AgentChannel::Open(Utf8ToWide(options.regionName).c_str(), name.c_str(), &listener).release(),
+      ChannelCloser{name});
+  TraceConnect(name, channel->Outcome());
   if (channel->Outcome() == ConnectResult::kNameHeld) {
     PrintErrorLine("kxpeer: the name " + name +
-                   " is held by a running agent (it was brought to the front and woken)");
+                   " is held by a running agent (it was woken, and its process may take the "
+                   "foreground)");
     return nullptr;
   }
   if (!channel->IsOpen()) {
@@ -154,7 +176,7 @@ int Listen(const PeerOptions& options) {
   // by the message loop too.
   QuitOnConsoleClose();
   PrintingListener listener(options.reply, options.count);
-  std::unique_ptr<AgentChannel> channel = OpenAs(options, options.agentName, listener);
+  PeerChannel channel = OpenAs(options, options.agentName, listener);
   if (!channel) {
     return kExitFailure;
   }
@@ -178,7 +200,7 @@ int Transfer(const PeerOptions& options) {
                                : options.agentName;
   QuitOnConsoleClose();
   PrintingListener listener(options.reply, std::nullopt);
-  std::unique_ptr<AgentChannel> channel = OpenAs(options, name, listener);
+  PeerChannel channel = OpenAs(options, name, listener);
   if (!channel) {
     return kExitFailure;
   }

@@ -66,6 +66,8 @@ TEST_F(RegistryTest, LiveHolderIsWokenAndKeepsTheName) {
   EXPECT_EQ(second, 0);
   EXPECT_EQ(RecordOf(node), record);
   EXPECT_EQ(windows.foreground, (std::vector<uint64_t>{0x1234}));
+  // The holder may take the foreground before it learns of the wake.
+  EXPECT_EQ(windows.wakesBeforeForeground, (std::vector<size_t>{0}));
   ASSERT_EQ(windows.wakes.size(), 1u);
   EXPECT_EQ(windows.wakes[0].window, 0x1234u);
   const RegionOffset wake = windows.wakes[0].node;

@@ -13,7 +13,10 @@ namespace kx::test {
 class FakeWindows : public WindowSystemPort {
  public:
   bool IsWindow(uint64_t window) override { return live.count(window) != 0; }
-  void BringToForeground(uint64_t window) override { foreground.push_back(window); }
+  void BringToForeground(uint64_t window) override {
+    foreground.push_back(window);
+    wakesBeforeForeground.push_back(wakes.size());
+  }
   bool PostWake(uint64_t window, RegionOffset node) override {
     wakes.push_back({window, node});
     return acceptWakes;
@@ -30,6 +33,8 @@ class FakeWindows : public WindowSystemPort {
   std::set<uint64_t> live;
   bool acceptWakes = true;
   std::vector<uint64_t> foreground;
+  // For each foreground call, how many wakes had been posted before it.
+  std::vector<size_t> wakesBeforeForeground;
   std::vector<WakeCall> wakes;
   std::vector<uint64_t> destroyed;
 };

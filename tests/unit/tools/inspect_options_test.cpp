@@ -23,12 +23,21 @@ TEST(InspectOptions, TakesJsonRegionAndWait) {
   EXPECT_EQ(options->waitSeconds, 0.25);
 }
 
-TEST(InspectOptions, VersionWinsOverTheOtherArguments) {
-  std::string error;
-  const auto options = ParseInspectOptions({"--json", "--version", "--bogus"}, error);
-  ASSERT_TRUE(options) << error;
-  EXPECT_TRUE(options->version);
-  EXPECT_FALSE(options->help);
+TEST(InspectOptions, HelpAndVersionStandAlone) {
+  for (const char* option : {"--help", "--version"}) {
+    std::string error;
+    const auto options = ParseInspectOptions({option}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->version, std::string(option) == "--version");
+    EXPECT_EQ(options->help, std::string(option) == "--help");
+    for (const std::vector<std::string>& beside : {std::vector<std::string>{"--json", option},
+                                                   {option, "extra"},
+                                                   {std::string(option) + "=1"}}) {
+      EXPECT_FALSE(ParseInspectOptions(beside, error)) << beside.back();
+      EXPECT_NE(error.find("option " + std::string(option) + " stands alone"), std::string::npos)
+          << error;
+    }
+  }
 }
 
 TEST(InspectOptions, TakesValuesAfterAnEqualsSign) {

@@ -139,16 +139,47 @@ TEST(PeerOptions, ValuesAfterAnEqualsSignAreTheSameAsSeparateOnes) {
   }
 }
 
-TEST(PeerOptions, HelpAndVersionWinOverEverythingElse) {
+TEST(PeerOptions, HelpAndVersionStandAlone) {
   const std::pair<const char*, PeerOptions::Mode> cases[] = {
       {"--help", PeerOptions::Mode::kHelp},
       {"--version", PeerOptions::Mode::kVersion},
   };
   for (const auto& [option, mode] : cases) {
     std::string error;
-    const auto options = Parse({"--as", "im", option, "--bogus"}, error);
+    const auto options = Parse({option}, error);
     ASSERT_TRUE(options) << option << ": " << error;
     EXPECT_EQ(options->mode, mode) << option;
+    for (const std::vector<std::string>& beside : {std::vector<std::string>{option, "extra"},
+                                                   {"--as", "im", option},
+                                                   {std::string(option) + "=1"}}) {
+      EXPECT_FALSE(Parse(beside, error)) << beside.back();
+      EXPECT_NE(error.find("option " + std::string(option) + " stands alone"), std::string::npos)
+          << error;
+    }
+  }
+}
+
+// What a sender or a second value would silently ignore is refused.
+TEST(PeerOptions, OptionsThatWouldBeIgnoredAreRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* named;
+  };
+  const Case cases[] = {
+      {{"--post", "im", "5", "--count", "2"},
+       "option --count applies only when listening, not with --post"},
+      {{"--send", "im", "5", "--timeout", "3"},
+       "option --timeout applies only when listening, not with --send"},
+      {{"--reply", "echo", "--post", "im", "5"},
+       "option --reply applies only when listening, not with --post"},
+      {{"--as", "im", "--as", "launcher"}, "option --as is given twice"},
+      {{"--as", "im", "--count", "1", "--count=2"}, "option --count is given twice"},
+      {{"--post", "im", "5", "--region", "a", "--region", "b"}, "option --region is given twice"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(Parse(c.args, error)) << c.named;
+    EXPECT_NE(error.find(c.named), std::string::npos) << c.named << " -> " << error;
   }
 }
 

@@ -244,6 +244,9 @@ TEST_F(InspectedRegion, AWatchShowsTheOwnersAndWhatChangedSinceTheFrameBefore) {
 
   const std::string text = FormatReportText(second);
   EXPECT_EQ(0u, text.find("Frame 2 (Ctrl-C ends)\n")) << text;
+  // A watch that ends by itself after its frames does not need a Ctrl-C.
+  second.frames = 10;
+  EXPECT_EQ(0u, FormatReportText(second).find("Frame 2 of 10\n")) << FormatReportText(second);
   EXPECT_NE(text.find("alive  pid 77 im client.exe  post queue 3 (+1)  direct queue 0 (0)"),
             std::string::npos)
       << text;

@@ -189,6 +189,24 @@ TEST_F(StoreTest, BeforeAnyConnectSettersChangeNothingAndGettersFindNothing) {
   EXPECT_STREQ("there", kx.SharedValueGetString("pre.str"));
 }
 
+// The store lives with the region: a value outlives the process that set
+// it while another process holds the region, and goes with the last one.
+TEST_F(StoreTest, ValuesLiveUntilTheLastProcessHoldingTheRegionLetsGo) {
+  const Ordinals& kx = Kx();
+  ASSERT_EQ(0, kx.AgentConnectByString("store.stays"));
+  auto game = StartGame();
+  ASSERT_TRUE(game);
+  ASSERT_EQ("connect result=0", game->Ask("connect " + Hex("store.leaves")));
+  ASSERT_EQ("ok", game->Ask("set-int32 left.behind 77"));
+  ASSERT_EQ("ok", game->Ask("disconnect"));
+  game.reset();
+  EXPECT_EQ(77, kx.SharedValueGetInt32("left.behind"));
+
+  kx.AgentDisconnect();
+  ASSERT_EQ(0, kx.AgentConnectByString("store.stays"));
+  EXPECT_FALSE(kx.SharedValueExists("left.behind"));
+}
+
 TEST_F(StoreTest, NullKeysTouchNothingAndNullTextsStoreTheEmptyText) {
   const Ordinals& kx = Kx();
   ASSERT_EQ(0, kx.AgentConnectByString("nullkeys"));

@@ -178,10 +178,13 @@ TEST_F(TraceTest, EachFailedPostSaysWhy) {
     const std::string reason = c.arrange(*game, im, wiped);
     EXPECT_EQ("value=0", game->Ask("post-im 5 " + payload));
     EXPECT_EQ("value=0", game->Ask("send-im 6 " + payload));
-    EXPECT_EQ("value=0", game->Ask("alive-im"));
+    // A game may ask every frame: a false answer is not a failure.
+    for (int frame = 0; frame < 3; ++frame) {
+      EXPECT_EQ("value=0", game->Ask("alive-im"));
+    }
     LineWith({" failed AgentPostToIm peer=kx_im_name_ ", reason});
     LineWith({" failed AgentSendToIm peer=kx_im_name_ ", reason});
-    LineWith({" failed AgentIsImAlive peer=kx_im_name_ ", reason});
+    EXPECT_FALSE(Contains(ReadFileText(file_), "AgentIsImAlive")) << ReadFileText(file_);
     if (wiped != 0) {
       RestoreMagic(wiped);
     }
@@ -361,6 +364,33 @@ TEST_F(TraceTest, UnsetOrEmptyTracesNothingAndDebugGoesToDebugOutput) {
     CreateDirectoryW(folder.c_str(), nullptr);
   }
   RemoveDirectoryW(folder.c_str());
+}
+
+// A game whose trace cannot be written says so once, where a developer who
+// asked for the trace can still look, and runs on untraced.
+TEST_F(TraceTest, AFileThatCannotBeOpenedIsReportedOnceToTheDebugOutput) {
+  DebugOutputListener listener;
+  ASSERT_TRUE(listener.Listening());
+  const std::wstring unreachable = BesideTestExecutable(L"trace_no_such_folder\\trace.log");
+  std::unique_ptr<HelperProcess> game;
+  {
+    TraceSetting setting(unreachable.c_str());
+    game = StartGame();
+  }
+  ASSERT_TRUE(game);
+  EXPECT_EQ("value=0", game->Ask("post-im 5"));
+  EXPECT_EQ("connect result=0", game->Ask("connect " + Hex("untraced")));
+  EXPECT_EQ("value=0", game->Ask("post-im 5"));
+  EXPECT_EQ("ok", game->Ask("disconnect"));
+  const DWORD pid = game->ProcessId();
+  game.reset();
+  const std::vector<std::string> texts = listener.TextsFrom(pid);
+  ASSERT_EQ(1u, texts.size());
+  const std::string path(unreachable.begin(), unreachable.end());
+  EXPECT_TRUE(Contains(texts[0], "kxagent: the trace file named by KXAGENT_TRACE, \"" + path +
+                                     "\", could not be opened (error 3); this process traces "
+                                     "nothing\r\n"))
+      << texts[0];
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ if(NOT status EQUAL 0 OR NOT out STREQUAL "")
 endif()
 execute_process(COMMAND ${EMULATOR} ${EXE} RESULT_VARIABLE status OUTPUT_VARIABLE out
                 ERROR_VARIABLE out TIMEOUT 120)
-if(NOT status EQUAL 0 OR NOT out MATCHES "posted: 0\r?\nscore: 1234\r?\n")
+# Alone on the desktop: neither the post nor the request finds the IM client.
+if(NOT status EQUAL 0 OR NOT out MATCHES "posted: 0\r?\nno reply\r?\nscore: 1234\r?\n")
   message(FATAL_ERROR "the README's quickstart ended with ${status}:\n${out}")
 endif()
 message(STATUS "the README's quickstart builds and runs")

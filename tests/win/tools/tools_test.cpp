@@ -13,6 +13,7 @@
 #include "channel/scoped_handle.h"
 #include "region/agent_registry.h"
 #include "region/shared_store.h"
+#include "test_folder.h"
 #include "tool_process.h"
 
 namespace kx::test {
@@ -24,6 +25,19 @@ std::wstring Wide(const std::string& text) {
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+std::string ReadText(const std::wstring& path) {
+  const ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                      nullptr));
+  std::string text;
+  char chunk[4096];
+  DWORD read = 0;
+  while (file && ReadFile(file.Get(), chunk, sizeof chunk, &read, nullptr) && read > 0) {
+    text.append(chunk, read);
+  }
+  return text;
 }
 
 class ToolsTest : public ::testing::Test {
@@ -121,7 +135,32 @@ TEST_F(ToolsTest, ASecondStartUnderALiveNameFailsAndWakesTheFirst) {
   EXPECT_EQ(Peer(L"--as im", out), 1);
   EXPECT_TRUE(Contains(out, "kx_im_name_ is held by a running agent")) << out;
   EXPECT_EQ(im->Finish(), 0);
-  EXPECT_TRUE(Contains(im->Output(), " wake: ")) << im->Output();
+  // A wake carries one empty wide text.
+  EXPECT_TRUE(Contains(im->Output(), " wake: wstr:\"\"\r\n")) << im->Output();
+}
+
+// kxpeer's connections stand in the trace beside the games' own.
+TEST_F(ToolsTest, WithTheTraceOnKxpeerTracesItsConnectsAndDisconnects) {
+  const std::wstring file = BesideTestExecutable(L"tools_trace.log");
+  DeleteFileW(file.c_str());
+  SetEnvironmentVariableW(L"KXAGENT_TRACE", file.c_str());
+  std::string out;
+  EXPECT_EQ(Peer(L"--as im --timeout 0.2", out), 0) << out;
+  auto holder = Listen("launcher", L"--count 1");
+  EXPECT_EQ(Peer(L"--as launcher", out), 1) << out;
+  EXPECT_EQ(holder->Finish(), 0) << holder->Output();
+  SetEnvironmentVariableW(L"KXAGENT_TRACE", nullptr);
+  const std::string trace = ReadText(file);
+  DeleteFileW(file.c_str());
+  const std::vector<std::string> lines = {
+      std::string(" agent=kx_im_name_ connect name=kx_im_name_ result=0\r\n"),
+      std::string(" agent=kx_im_name_ disconnect name=kx_im_name_\r\n"),
+      " agent=- connect name=kx_vnlauncher_name_ result=1 held-by: pid " +
+          std::to_string(holder->ProcessId()) + " ",
+      " agent=kx_vnlauncher_name_ disconnect name=kx_vnlauncher_name_\r\n"};
+  for (const std::string& line : lines) {
+    EXPECT_TRUE(Contains(trace, line)) << line << " in:\n" << trace;
+  }
 }
 
 TEST_F(ToolsTest, EachOutcomeHasItsExitCode) {
@@ -131,13 +170,13 @@ TEST_F(ToolsTest, EachOutcomeHasItsExitCode) {
     const char* said;
   };
   const Case cases[] = {
+      {L"--post im 5 --count 2", 2, "option --count applies only when listening, not with --post"},
       {L"--post im 3 i32:x", 2, "\"i32:x\": expected an i32 from -2147483648 to 2147483647"},
       {L"--post=im 0x1FFFFFFFF", 2, "expected -2147483648 to 2147483647, or 0x0 to 0xFFFFFFFF"},
       {L"--as im --reply \"7 wstr:\\\"open\"", 2, "wstr:\"open"},
       {L"--as", 2, "option --as needs a value"},
       {L"--as im --count=0", 2, "option --count: bad value \"0\": expected a whole number from 1"},
       {L"--post nobody 3", 1, "no agent named nobody"},
-      {L"--help", 0, "--reply echo"},
       {L"--as im --timeout 0.3 --count 1", 1, "timed out before 1 packets"},
       {L"--as im --timeout 0.3", 0, "stopped after 0 packets; kx_im_name_ unregistered"},
   };
@@ -145,6 +184,17 @@ TEST_F(ToolsTest, EachOutcomeHasItsExitCode) {
     SCOPED_TRACE(c.said);
     std::string out;
     EXPECT_EQ(Peer(c.arguments, out), c.code) << out;
+    EXPECT_TRUE(Contains(out, c.said)) << out;
+  }
+  // These stand alone, without the test's --region.
+  const Case alone[] = {
+      {L"--help", 0, "--reply echo"},
+      {L"--version extra", 2, "kxpeer: option --version stands alone"},
+  };
+  for (const Case& c : alone) {
+    SCOPED_TRACE(c.said);
+    std::string out;
+    EXPECT_EQ(RunTool(L"kxpeer", c.arguments, out), c.code) << out;
     EXPECT_TRUE(Contains(out, c.said)) << out;
   }
 }
