@@ -202,19 +202,25 @@ int64_t FirstFreeAfter(const RegionView& region, int64_t block, int64_t from, Re
   int64_t overUsed = from;
   int64_t alongList = ListWalkStart(region, block, walk.lastFreed);
   bool listEnded = false;
-  while (walk.budget.Take()) {
-    int64_t found = 0;
+  // The steps are counted in a local and charged once: the region's writes
+  // through byte pointers would otherwise make every step store the budget.
+  const int64_t allowed = walk.budget.Left();
+  int64_t found = 0;
+  int64_t step = 0;
+  while (step < allowed) {
+    ++step;
     if (StepOverUsed(region, overUsed, found)) {
-      return found;
+      break;
     }
     if (!listEnded) {
       listEnded = StepAlongList(region, block, from, alongList, found);
       if (found != 0) {
-        return found;
+        break;
       }
     }
   }
-  return 0;
+  walk.budget.Charge(step);
+  return found;
 }
 
 void FreeBetweenFreeBlocks(RegionView& region, int64_t prevBlock, int64_t size, int64_t next,

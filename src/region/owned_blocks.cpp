@@ -3,22 +3,9 @@
 #include <new>
 
 #include "packet/value_cell.h"
-#include "region/block_words.h"
 #include "region/region_walk.h"
 
 namespace kx {
-
-bool IsUsedBlockFor(const RegionView& region, int64_t payload, int64_t length) {
-  const int64_t block = payload - kBlockPayload;
-  if (length < 1 || length > kMaxRequest || !IsPlausibleBlock(region, block)) {
-    return false;
-  }
-  const int32_t tag = SizeTag(region, block);
-  const int64_t size = tag & kSizeMask;
-  const int64_t need = (length + 15) & kSizeMask;
-  return (tag & kInUseBit) != 0 && size >= need && size < need + kMinSplitRemainder &&
-         region.Contains(block, size + 4) && region.I32(block + size) == tag;
-}
 
 bool IsOwnCell(const RegionView& region, int64_t cell, int64_t length) {
   if (!IsUsedBlockFor(region, cell, length)) {

@@ -7,14 +7,26 @@
 
 #include <cstdint>
 
+#include "region/block_words.h"
 #include "region/region_view.h"
 
 namespace kx {
 
 // Whether `payload` is the payload of a used block that an allocation of
 // `length` bytes can have been given: at least that long, and shorter than
-// a block the first fit would have split.
-bool IsUsedBlockFor(const RegionView& region, int64_t payload, int64_t length);
+// a block the first fit would have split. Inline: every replace of a store
+// value asks it.
+inline bool IsUsedBlockFor(const RegionView& region, int64_t payload, int64_t length) {
+  const int64_t block = payload - kBlockPayload;
+  if (length < 1 || length > kMaxRequest || !IsPlausibleBlock(region, block)) {
+    return false;
+  }
+  const int32_t tag = SizeTag(region, block);
+  const int64_t size = tag & kSizeMask;
+  const int64_t need = (length + 15) & kSizeMask;
+  return (tag & kInUseBit) != 0 && size >= need && size < need + kMinSplitRemainder &&
+         region.I32(block + size) == tag;
+}
 
 // Whether `cell` is a store entry's own cell of `length` bytes: a used block
 // for that length holding one whole value cell of exactly that length.

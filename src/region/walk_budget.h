@@ -25,6 +25,10 @@ class WalkBudget {
   // Takes one step; false once the budget is spent.
   bool Take() { return left_-- > 0; }
   bool Spent() const { return left_ <= 0; }
+  // The steps left, for a walk that counts its own steps and then charges
+  // them (at most this many).
+  int64_t Left() const { return left_ > 0 ? left_ : 0; }
+  void Charge(int64_t steps) { left_ -= steps; }
 
  private:
   int64_t left_;
