@@ -1,4 +1,4 @@
-#include "region_snapshot.h"
+#include "channel/region_snapshot.h"
 
 #include <windows.h>
 

@@ -1,5 +1,6 @@
-// A private copy of an existing region, taken read-only. The region is never
-// created, mapped writable or written.
+// A private copy of an existing region, taken read-only, for the programs
+// that look at what the agents left (kxinspect, the tests). The region is
+// never created, mapped writable or written.
 #pragma once
 
 #include <cstdint>

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <optional>
 
+#include "channel/region_snapshot.h"
 #include "console_io.h"
 #include "inspect_options.h"
 #include "kxagent_version.h"
 #include "region_report.h"
-#include "region_snapshot.h"
 #include "report_json.h"
 #include "report_text.h"
 #include "report_watch.h"

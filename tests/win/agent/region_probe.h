@@ -1,6 +1,6 @@
 // A look into the desktop's region from the test process, beside the DLL's
-// own connection: the mapping and the mutex opened by name, every read made
-// while holding the mutex.
+// own connection: every read is a fresh snapshot taken under the mutex, and
+// a writable probe changes the region while holding the mutex.
 #pragma once
 
 #include <windows.h>
@@ -12,16 +12,9 @@
 #include "channel/scoped_handle.h"
 #include "region/layout.h"
 #include "region/region_view.h"
+#include "region_snapshot.h"
 
 namespace kx::test {
-
-// Blocks in use in the block area and their bytes, sentinels and guards
-// included.
-struct BlockUse {
-  int64_t blocks = 0;
-  int64_t bytes = 0;
-  bool operator==(const BlockUse&) const = default;
-};
 
 struct QueueDepths {
   int64_t posts = 0;
@@ -51,7 +44,7 @@ class RegionProbe {
   bool Change(const std::function<void(RegionView&)>& change);
 
  private:
-  class Held;
+  RegionSnapshot Snapshot() const;
 
   ScopedHandle mutex_;
   ScopedHandle mapping_;

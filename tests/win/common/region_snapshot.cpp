@@ -1,14 +1,11 @@
 #include "region_snapshot.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
+#include <utility>
 
-#include "channel/object_names.h"
-#include "channel/scoped_handle.h"
+#include "channel/region_snapshot.h"
 #include "region/agent_registry.h"
 #include "region/check_region.h"
 #include "region/message_queue.h"
@@ -19,30 +16,16 @@ namespace kx::test {
 
 namespace {
 
-constexpr DWORD kMutexWaitMilliseconds = 10000;
+constexpr uint32_t kMutexWaitMilliseconds = 10000;
 
 }  // namespace
 
 RegionSnapshot::RegionSnapshot(const std::wstring& regionName) {
-  const wchar_t* name = regionName.c_str();
-  ScopedHandle mutex(OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE,
-                                FormatObjectName(name, kMutexSuffix).c_str()));
-  ScopedHandle mapping(
-      OpenFileMappingW(FILE_MAP_READ, FALSE, FormatObjectName(name, kMappingSuffix).c_str()));
-  if (!mutex || !mapping) {
-    return;
+  kx::RegionSnapshot copy = TakeRegionSnapshot(regionName, kMutexWaitMilliseconds);
+  // Only a copy made under the mutex shows a state that the agents left.
+  if (copy.outcome == kx::RegionSnapshot::Outcome::kCopied && copy.bytes.size() == kRegionSize) {
+    bytes_ = std::move(copy.bytes);
   }
-  const void* view = MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0);
-  if (view == nullptr) {
-    return;
-  }
-  const DWORD waited = WaitForSingleObject(mutex.Get(), kMutexWaitMilliseconds);
-  if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
-    bytes_.resize(static_cast<size_t>(kRegionSize));
-    std::memcpy(bytes_.data(), view, bytes_.size());
-    ReleaseMutex(mutex.Get());
-  }
-  UnmapViewOfFile(view);
 }
 
 RegionView RegionSnapshot::View() const {
@@ -86,6 +69,25 @@ std::vector<RegionOffset> RegionSnapshot::Queue(const std::string& name, QueueKi
     return true;
   });
   return nodes;
+}
+
+int64_t RegionSnapshot::QueueDepth(const std::string& name, QueueKind kind) const {
+  return static_cast<int64_t>(Queue(name, kind).size());
+}
+
+BlockUse RegionSnapshot::Blocks() const {
+  BlockUse use;
+  if (!Taken()) {
+    return use;
+  }
+  WalkBlocks(View(), [&](const BlockInfo& block) {
+    if (block.inUse) {
+      ++use.blocks;
+      use.bytes += block.size;
+    }
+    return true;
+  });
+  return use;
 }
 
 bool RegionSnapshot::Addressed(RegionOffset node, int32_t check) const {

@@ -1,6 +1,7 @@
-// A copy of a region taken while holding its mutex, read afterwards with the
-// region's own walks and checks: the test process looks at what the agents
-// left without keeping the mutex from them.
+// A copy of a region taken while holding its mutex (the same copy kxinspect
+// takes), read afterwards with the region's own walks and checks: the test
+// process looks at what the agents left without keeping the mutex from
+// them.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,13 @@
 namespace kx::test {
 
 enum class QueueKind { kPost, kDirect };
+
+// Blocks in use in the block area and their bytes, the guards included.
+struct BlockUse {
+  int64_t blocks = 0;
+  int64_t bytes = 0;
+  bool operator==(const BlockUse&) const = default;
+};
 
 class RegionSnapshot {
  public:
@@ -34,6 +42,8 @@ class RegionSnapshot {
   RegionOffset NameBlock(RegionOffset node) const;
   // The nodes of one queue of an agent, oldest first.
   std::vector<RegionOffset> Queue(const std::string& name, QueueKind kind) const;
+  int64_t QueueDepth(const std::string& name, QueueKind kind) const;
+  BlockUse Blocks() const;
   // Whether `node` passes the receiver's test for the check value `check`.
   bool Addressed(RegionOffset node, int32_t check) const;
   // Whether the block whose payload starts at `payload` is in use.
