@@ -1,8 +1,9 @@
-// kxbench_load <index>: one of the contention benchmark's load processes. It
-// connects as a game through kxagent.dll and loops what the benchmark's
-// control section asks of it (posts to the IM client, or store sets) until
-// told to end. It prints nothing: console output under Wine costs a
-// wineserver round trip per character, which would be load of its own.
+// kxbench_load <index> <benchmark process id>: one of the contention
+// benchmark's load processes. It connects as a game through kxagent.dll and
+// loops what the benchmark's control section asks of it (posts to the IM
+// client, or store sets) until told to end, or until the benchmark is gone. It prints nothing:
+// console output under Wine costs a wineserver round trip per character, which would be load of its
+// own.
 #include <windows.h>
 
 #include <cstdlib>
@@ -33,16 +34,28 @@ struct LoadWork {
   }
 };
 
-// Loops the slot's mode until it asks to quit; waits on `wake` while idle.
-void Serve(LoadSlot& slot, HANDLE wake, LoadWork& work) {
-  for (;;) {
+// How many calls a loop makes between two looks at whether the benchmark
+// still runs: a look is a wineserver call of its own.
+constexpr int64_t kCallsBetweenLooks = 256;
+
+bool Ended(HANDLE process) {
+  return WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+}
+
+// Loops the slot's mode until it asks to quit or the benchmark ends; waits
+// on `wake` while idle.
+void Serve(LoadSlot& slot, HANDLE wake, HANDLE benchmark, LoadWork& work) {
+  const HANDLE idleWaits[] = {wake, benchmark};
+  for (int64_t calls = 1;; ++calls) {
     const LoadMode mode = slot.mode.load();
-    if (mode == LoadMode::kQuit) {
+    if (mode == LoadMode::kQuit || (calls % kCallsBetweenLooks == 0 && Ended(benchmark))) {
       return;
     }
     slot.running.store(mode);
     if (mode == LoadMode::kIdle) {
-      WaitForSingleObject(wake, INFINITE);
+      if (WaitForMultipleObjects(2, idleWaits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+        return;
+      }
       continue;
     }
     auto& counter = work.Once(mode) ? slot.operations : slot.failures;
@@ -50,10 +63,11 @@ void Serve(LoadSlot& slot, HANDLE wake, LoadWork& work) {
   }
 }
 
-int Run(int index) {
+int Run(int index, DWORD benchmarkId) {
+  const kx::ScopedHandle benchmark(OpenProcess(SYNCHRONIZE, FALSE, benchmarkId));
   const kx::ScopedHandle section(OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, kLoadControlSection));
   const kx::ScopedHandle wake(CreateEventW(nullptr, FALSE, FALSE, LoadWakeEvent(index).c_str()));
-  if (!section || !wake) {
+  if (!benchmark || !section || !wake) {
     return 1;
   }
   std::unique_ptr<void, decltype(&UnmapViewOfFile)> view(
@@ -69,7 +83,7 @@ int Run(int index) {
   PacketWriteString(work.post.get(), std::string(kContentionPayload, 'x').c_str());
   LoadSlot& slot = static_cast<LoadControl*>(view.get())->slots[index];
   slot.ready.store(1);
-  Serve(slot, wake.Get(), work);
+  Serve(slot, wake.Get(), benchmark.Get(), work);
   slot.running.store(LoadMode::kQuit);
   SharedValueRemove(work.key.c_str());
   AgentDisconnect();
@@ -79,9 +93,9 @@ int Run(int index) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int index = argc == 2 ? std::atoi(argv[1]) : -1;
+  const int index = argc == 3 ? std::atoi(argv[1]) : -1;
   if (index < 0 || index >= kLoadProcesses) {
     return 2;
   }
-  return Run(index);
+  return Run(index, static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)));
 }

@@ -43,7 +43,8 @@ bool LoadProcesses::Start() {
   const std::wstring path = BesideThisProgram(L"kxbench_load.exe");
   for (int i = 0; i < kLoadProcesses; ++i) {
     wake_[i].Reset(CreateEventW(nullptr, FALSE, FALSE, LoadWakeEvent(i).c_str()));
-    std::wstring commandLine = L"\"" + path + L"\" " + std::to_wstring(i);
+    std::wstring commandLine =
+        L"\"" + path + L"\" " + std::to_wstring(i) + L" " + std::to_wstring(GetCurrentProcessId());
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     if (!wake_[i] || !CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0,
