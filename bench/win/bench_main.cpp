@@ -1,11 +1,15 @@
-// kxbench [round seconds] [rounds]: measures the message path against the
-// platform calls it cannot avoid, in one run, and prints each ratio next to
-// its target. Needs kxbench_peer.exe beside it.
+// kxbench [round seconds] [rounds] [family]: measures the message path
+// against the platform calls it cannot avoid, in one run, and prints each
+// ratio next to its target; with a family's name, that family alone. Needs
+// kxbench_peer.exe and kxbench_load.exe beside it.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <iterator>
+#include <string>
 
 #include "bench_names.h"
 #include "channel/scoped_handle.h"
@@ -24,7 +28,28 @@ RegionOffset FindPeer(AgentChannel& channel) {
   return FindAgentNode(channel.Region(), kBenchPeerAgent);
 }
 
-int Run(const TimingPlan& plan) {
+struct Family {
+  const char* name;
+  void (*run)(const TimingPlan& plan, const Targets& to, RatioTable& ratios);
+};
+
+const Family kFamilies[] = {
+    {"payload", PayloadFamily},
+    {"post-rate", PostRateFamily},
+    {"agents", [](const TimingPlan& plan, const Targets&,
+                  RatioTable& ratios) { AgentsFamily(plan, ratios); }},
+    {"queue", QueueFamily},
+    {"store",
+     [](const TimingPlan& plan, const Targets&, RatioTable& ratios) { StoreFamily(plan, ratios); }},
+    {"contention", ContentionFamily},
+};
+
+bool KnownFamily(const std::string& name) {
+  return name.empty() || std::any_of(std::begin(kFamilies), std::end(kFamilies),
+                                     [&name](const Family& family) { return name == family.name; });
+}
+
+int Run(const TimingPlan& plan, const std::string& only) {
   PeerProcess peer;
   Require(peer.Start(), "the peer process did not start");
   const ScopedHandle mutex(CreateMutexW(nullptr, FALSE, kBaselineMutex));
@@ -41,11 +66,11 @@ int Run(const TimingPlan& plan) {
   std::printf("median of %d interleaved rounds of %.2f s per case\n", plan.rounds,
               plan.roundSeconds);
   RatioTable ratios;
-  PayloadFamily(plan, to, ratios);
-  PostRateFamily(plan, to, ratios);
-  AgentsFamily(plan, ratios);
-  QueueFamily(plan, to, ratios);
-  StoreFamily(plan, ratios);
+  for (const Family& family : kFamilies) {
+    if (only.empty() || only == family.name) {
+      family.run(plan, to, ratios);
+    }
+  }
   ratios.Print();
   return 0;
 }
@@ -62,12 +87,15 @@ int main(int argc, char** argv) {
   if (argc > 2) {
     plan.rounds = std::atoi(argv[2]);
   }
-  if (plan.roundSeconds <= 0 || plan.rounds <= 0) {
-    std::fprintf(stderr, "usage: kxbench [round seconds > 0] [rounds > 0]\n");
+  const std::string only = argc > 3 ? argv[3] : "";
+  if (plan.roundSeconds <= 0 || plan.rounds <= 0 || argc > 4 || !kx::bench::KnownFamily(only)) {
+    std::fprintf(stderr,
+                 "usage: kxbench [round seconds > 0] [rounds > 0] "
+                 "[payload|post-rate|agents|queue|store|contention]\n");
     return 2;
   }
   try {
-    return kx::bench::Run(plan);
+    return kx::bench::Run(plan, only);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "kxbench: %s failed\n", failure.what());
     return 1;

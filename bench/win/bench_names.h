@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "channel/object_names.h"
 #include "region/agent_names.h"
 
 namespace kx::bench {
@@ -16,6 +18,12 @@ inline constexpr wchar_t kReadyEvent[] = L"kxbench_ready";
 inline constexpr wchar_t kBatchEvent[] = L"kxbench_batch";
 // The named mutex the baselines wait on, as the region's would be.
 inline constexpr wchar_t kBaselineMutex[] = L"kxbench_mutex";
+
+// The desktop's region mutex, which the contention family's bare patterns
+// wait on where the library waits for the region lock.
+inline std::wstring CenterMutexName() {
+  return FormatObjectName(kCenterNameWide.data(), kMutexSuffix);
+}
 
 // The channel layer meets on a region of its own.
 inline constexpr wchar_t kBenchRegion[] = L"kxbench_region";
@@ -30,6 +38,13 @@ inline constexpr uint32_t kSinkPost = 0x0401;
 // A bare post whose receiver takes a mutex pair before counting it, as a
 // post's receiver takes the region lock; lParam 1 marks the last one.
 inline constexpr uint32_t kSinkLockedPost = 0x0402;
+
+// The bare call patterns of the contention family, whose receiver takes
+// the region's own mutex where the library's receiver takes the region
+// lock: a request's receiver takes two pairs before it returns, a post's
+// one.
+inline constexpr uint32_t kSinkRegionRequest = 0x0403;
+inline constexpr uint32_t kSinkRegionPost = 0x0404;
 
 // Packet commands.
 inline constexpr int32_t kPayloadCommand = 1;

@@ -38,6 +38,11 @@ MeasuredStep ExportRequest(size_t bytes) {
           1};
 }
 
+MeasuredStep ExportPost(size_t bytes) {
+  PacketHandle payload = PayloadPacket(bytes, kPayloadCommand);
+  return {[payload] { Require(AgentPostToIm(payload.get()), "AgentPostToIm"); }, 1};
+}
+
 MeasuredStep ExportPosts(size_t bytes, int64_t batch, HANDLE batchEnd) {
   PacketHandle payload = PayloadPacket(bytes, kPayloadCommand);
   PacketHandle last = PayloadPacket(bytes, kBatchEndCommand);

@@ -14,6 +14,8 @@ namespace kx::bench {
 bool ConnectGame();
 // AgentSendToIm with `bytes` payload bytes and its reply.
 MeasuredStep ExportRequest(size_t bytes);
+// One AgentPostToIm of `bytes` payload bytes, not waited for.
+MeasuredStep ExportPost(size_t bytes);
 // `batch` AgentPostToIm calls of `bytes` payload bytes, until drained.
 MeasuredStep ExportPosts(size_t bytes, int64_t batch, HANDLE batchEnd);
 

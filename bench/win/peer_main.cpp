@@ -24,6 +24,8 @@ using namespace kx::bench;
 
 HANDLE batchEvent = nullptr;
 HANDLE baselineMutex = nullptr;
+// The region's own named mutex, for the contention family's bare patterns.
+HANDLE regionMutex = nullptr;
 std::vector<unsigned char> copyTarget(kMaxPayload);
 
 // Requests get an empty reply; the last post of a batch is reported.
@@ -38,13 +40,25 @@ class AnsweringListener : public kx::CShareAgentListener {
   }
 };
 
+void TakeAndGive(HANDLE mutex, int pairs) {
+  for (int i = 0; i < pairs; ++i) {
+    WaitForSingleObject(mutex, INFINITE);
+    ReleaseMutex(mutex);
+  }
+}
+
 LRESULT CALLBACK SinkProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case kSinkRoundTrip:
       return 0;
+    case kSinkRegionRequest:
+      TakeAndGive(regionMutex, 2);
+      return 0;
+    case kSinkRegionPost:
+      TakeAndGive(regionMutex, 1);
+      return 0;
     case kSinkLockedPost:
-      WaitForSingleObject(baselineMutex, INFINITE);
-      ReleaseMutex(baselineMutex);
+      TakeAndGive(baselineMutex, 1);
       [[fallthrough]];
     case kSinkPost:
       if (lParam == 1) {
@@ -165,9 +179,12 @@ int main() {
   HWND sink = CreateSink();
   auto benchChannel = kx::AgentChannel::Open(kBenchRegion, kBenchPeerAgent, &listener);
   auto imChannel = kx::AgentChannel::Open(kx::kCenterNameWide.data(), kx::kImAgentName, &listener);
+  if (imChannel->IsOpen()) {
+    regionMutex = OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, CenterMutexName().c_str());
+  }
   Channels growthChannels;
-  if (batchEvent == nullptr || baselineMutex == nullptr || ready == nullptr || sink == nullptr ||
-      !benchChannel->IsOpen() || !imChannel->IsOpen() ||
+  if (batchEvent == nullptr || baselineMutex == nullptr || regionMutex == nullptr ||
+      ready == nullptr || sink == nullptr || !benchChannel->IsOpen() || !imChannel->IsOpen() ||
       !OpenGrowthAgents(listener, growthChannels)) {
     return 1;
   }

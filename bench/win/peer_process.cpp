@@ -12,15 +12,15 @@ namespace {
 constexpr DWORD kReadyTimeoutMilliseconds = 30000;
 constexpr DWORD kEndTimeoutMilliseconds = 10000;
 
-std::wstring PeerPath() {
+}  // namespace
+
+std::wstring BesideThisProgram(const wchar_t* file) {
   wchar_t own[MAX_PATH];
   const DWORD length = GetModuleFileNameW(nullptr, own, MAX_PATH);
   std::wstring path(own, length);
   path.erase(path.find_last_of(L"\\/") + 1);
-  return path + L"kxbench_peer.exe";
+  return path + file;
 }
-
-}  // namespace
 
 bool PeerProcess::Start() {
   const ScopedHandle ready(CreateEventW(nullptr, TRUE, FALSE, kReadyEvent));
@@ -30,7 +30,7 @@ bool PeerProcess::Start() {
     return false;
   }
   ResetEvent(ready.Get());
-  std::wstring commandLine = L"\"" + PeerPath() + L"\"";
+  std::wstring commandLine = L"\"" + BesideThisProgram(L"kxbench_peer.exe") + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,

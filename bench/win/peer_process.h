@@ -4,7 +4,12 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace kx::bench {
+
+// The path of `file` in the folder of this program.
+std::wstring BesideThisProgram(const wchar_t* file);
 
 class PeerProcess {
  public:
