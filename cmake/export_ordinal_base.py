@@ -40,24 +40,45 @@ def pe_checksum(image):
     return total + len(image)
 
 
+class PeLayout:
+    """Where the headers, the section table and the export directory of a
+    PE32+ image lie."""
+
+    def __init__(self, image):
+        pe = struct.unpack_from("<I", image, 0x3C)[0]
+        if image[pe:pe + 4] != b"PE\0\0":
+            raise ValueError("not a PE image")
+        coff = pe + 4
+        self.section_count = struct.unpack_from("<H", image, coff + 2)[0]
+        optional_size = struct.unpack_from("<H", image, coff + 16)[0]
+        self.optional = coff + 20
+        if struct.unpack_from("<H", image, self.optional)[0] != OPTIONAL_HEADER_PE32_PLUS:
+            raise ValueError("not a PE32+ image")
+        self.sections = self.optional + optional_size
+        self.export_rva, self.export_size = struct.unpack_from(
+            "<II", image, self.optional + EXPORT_DIRECTORY_ENTRY)
+        if self.export_rva == 0:
+            raise ValueError("the image exports nothing")
+        self.image = image
+
+    def offset(self, rva):
+        """The file offset of an address of the image."""
+        return section_offset(self.image, self.sections, self.section_count, rva)
+
+    def export_directory(self):
+        """The export directory's offset, ordinal base, number of functions,
+        number of names and address table (an address)."""
+        directory = self.offset(self.export_rva)
+        return (directory, *struct.unpack_from("<IIII", self.image, directory + 16))
+
+
 def rebase(image):
     """Rebases the export table in place; False when it needed no change."""
-    pe = struct.unpack_from("<I", image, 0x3C)[0]
-    if image[pe:pe + 4] != b"PE\0\0":
-        raise ValueError("not a PE image")
-    coff = pe + 4
-    section_count = struct.unpack_from("<H", image, coff + 2)[0]
-    optional_size = struct.unpack_from("<H", image, coff + 16)[0]
-    optional = coff + 20
-    if struct.unpack_from("<H", image, optional)[0] != OPTIONAL_HEADER_PE32_PLUS:
-        raise ValueError("not a PE32+ image")
-    sections = optional + optional_size
-    export_rva, export_size = struct.unpack_from("<II", image, optional + EXPORT_DIRECTORY_ENTRY)
-    if export_rva == 0:
-        raise ValueError("the image exports nothing")
-    directory = section_offset(image, sections, section_count, export_rva)
-    base, functions, names, address_table = struct.unpack_from("<IIII", image, directory + 16)
-    table = section_offset(image, sections, section_count, address_table)
+    layout = PeLayout(image)
+    optional = layout.optional
+    export_rva, export_size = layout.export_rva, layout.export_size
+    directory, base, functions, names, address_table = layout.export_directory()
+    table = layout.offset(address_table)
     empty = 0
     while empty < functions and struct.unpack_from("<I", image, table + 4 * empty)[0] == 0:
         empty += 1
@@ -67,7 +88,7 @@ def rebase(image):
         raise ValueError("the export table has names")
     struct.pack_into("<III", image, directory + 16, base + empty, functions - empty, names)
     struct.pack_into("<I", image, directory + 28, address_table + 4 * empty)
-    section_offset(image, sections, section_count, export_rva + export_size + 4 * empty - 1)
+    layout.offset(export_rva + export_size + 4 * empty - 1)
     struct.pack_into("<I", image, optional + EXPORT_DIRECTORY_ENTRY + 4, export_size + 4 * empty)
     checksum = optional + CHECKSUM_FIELD
     struct.pack_into("<I", image, checksum, 0)
