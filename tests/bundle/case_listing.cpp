@@ -16,7 +16,9 @@ std::string NameOf(const std::string& line) {
   return line.substr(first, end == std::string::npos ? std::string::npos : end - first);
 }
 
-bool IsDisabled(const std::string& name) { return name.rfind("DISABLED_", 0) == 0; }
+bool IsDisabled(const std::string& name) {
+  return name.rfind("DISABLED_", 0) == 0;
+}
 
 }  // namespace
 
@@ -42,7 +44,8 @@ std::vector<TestCase> ParseListing(const std::string& executable, const std::str
     test_case.suite = suite;
     test_case.name = name;
     if (IsDisabled(suite) || IsDisabled(name)) {
-      test_case.skipReason = "disabled in its source (another case runs it in a process of its own)";
+      test_case.skipReason =
+          "disabled in its source (another case runs it in a process of its own)";
     }
     cases.push_back(test_case);
   }

@@ -79,6 +79,47 @@ std::string LastErrorText(const char* what) {
   return std::string(what) + " failed, error " + std::to_string(GetLastError());
 }
 
+// Starts the program suspended, with stdin empty and stdout and stderr into
+// `output`.
+bool StartSuspended(const std::wstring& command_line, const std::filesystem::path& folder,
+                    HANDLE output, PROCESS_INFORMATION& process) {
+  SECURITY_ATTRIBUTES inheritable = {sizeof(inheritable), nullptr, TRUE};
+  Handle nothing(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                             OPEN_EXISTING, 0, nullptr));
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = nothing.Get();
+  startup.hStdOutput = output;
+  startup.hStdError = output;
+  std::wstring mutable_line = command_line;
+  return CreateProcessW(nullptr, mutable_line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+                        nullptr, folder.wstring().c_str(), &startup, &process) != 0;
+}
+
+// The thread that reads the pipe into `collected`, or null.
+HANDLE StartCollecting(const std::shared_ptr<Collected>& collected) {
+  auto* handed_over = new std::shared_ptr<Collected>(collected);
+  HANDLE thread = CreateThread(nullptr, 0, Collect, handed_over, 0, nullptr);
+  if (thread == nullptr) {
+    delete handed_over;
+  }
+  return thread;
+}
+
+// Waits for the process to end, ending it at the time limit.
+void AwaitEnd(HANDLE process, int time_limit_seconds, ChildRun& run) {
+  const auto begin = std::chrono::steady_clock::now();
+  const DWORD limit_ms = static_cast<DWORD>(time_limit_seconds) * 1000;
+  if (WaitForSingleObject(process, limit_ms) == WAIT_TIMEOUT) {
+    run.timedOut = true;
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, INFINITE);
+  }
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  GetExitCodeProcess(process, &run.exitCode);
+}
+
 }  // namespace
 
 ChildRun RunChild(const std::wstring& command_line, const std::filesystem::path& folder,
@@ -94,20 +135,8 @@ ChildRun RunChild(const std::wstring& command_line, const std::filesystem::path&
   const auto collected = std::make_shared<Collected>(read_end);
   Handle writer(write_end);
   SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-  Handle nothing(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                             OPEN_EXISTING, 0, nullptr));
-
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = nothing.Get();
-  startup.hStdOutput = write_end;
-  startup.hStdError = write_end;
   PROCESS_INFORMATION process = {};
-  std::wstring mutable_line = command_line;
-  const auto begin = std::chrono::steady_clock::now();
-  if (!CreateProcessW(nullptr, mutable_line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
-                      nullptr, folder.wstring().c_str(), &startup, &process)) {
+  if (!StartSuspended(command_line, folder, write_end, process)) {
     run.output = LastErrorText("CreateProcessW");
     return run;
   }
@@ -121,21 +150,9 @@ ChildRun RunChild(const std::wstring& command_line, const std::filesystem::path&
     job.Reset();
   }
   writer.Reset();
-  auto* handed_over = new std::shared_ptr<Collected>(collected);
-  Handle collector(CreateThread(nullptr, 0, Collect, handed_over, 0, nullptr));
-  if (collector.Get() == nullptr) {
-    delete handed_over;
-  }
+  Handle collector(StartCollecting(collected));
   ResumeThread(process.hThread);
-
-  const DWORD limit_ms = static_cast<DWORD>(time_limit_seconds) * 1000;
-  if (WaitForSingleObject(process.hProcess, limit_ms) == WAIT_TIMEOUT) {
-    run.timedOut = true;
-    TerminateProcess(process.hProcess, 1);
-    WaitForSingleObject(process.hProcess, INFINITE);
-  }
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-  GetExitCodeProcess(process.hProcess, &run.exitCode);
+  AwaitEnd(process.hProcess, time_limit_seconds, run);
   if (job.Get() != nullptr) {
     TerminateJobObject(job.Get(), 1);
   }

@@ -9,10 +9,14 @@ namespace {
 
 const char* OutcomeWord(Outcome outcome) {
   switch (outcome) {
-    case Outcome::kPassed: return "PASS   ";
-    case Outcome::kFailed: return "FAIL   ";
-    case Outcome::kTimedOut: return "TIMEOUT";
-    case Outcome::kSkipped: return "SKIP   ";
+    case Outcome::kPassed:
+      return "PASS   ";
+    case Outcome::kFailed:
+      return "FAIL   ";
+    case Outcome::kTimedOut:
+      return "TIMEOUT";
+    case Outcome::kSkipped:
+      return "SKIP   ";
   }
   return "?      ";
 }

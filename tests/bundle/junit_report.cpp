@@ -38,11 +38,10 @@ SuiteTotals Totals(const std::vector<CaseRecord>& records, const std::string& ex
 }
 
 std::string Properties(const Machine& machine) {
-  const std::map<std::string, std::string> figures = {
-      {"windows", machine.windowsVersion},
-      {"integrity", machine.integrityLevel},
-      {"elevated", machine.elevated ? "yes" : "no"},
-      {"wine", machine.wine ? "yes" : "no"}};
+  const std::map<std::string, std::string> figures = {{"windows", machine.windowsVersion},
+                                                      {"integrity", machine.integrityLevel},
+                                                      {"elevated", machine.elevated ? "yes" : "no"},
+                                                      {"wine", machine.wine ? "yes" : "no"}};
   std::string xml = "    <properties>\n";
   for (const auto& [name, value] : figures) {
     xml += "      <property name=\"" + name + "\" value=\"" + XmlText(value) + "\"/>\n";
@@ -53,8 +52,9 @@ std::string Properties(const Machine& machine) {
 std::string CaseXml(const CaseRecord& record) {
   const TestCase& test_case = record.testCase;
   const CaseResult& result = record.result;
-  std::string xml = "    <testcase classname=\"" + XmlText(test_case.executable + "." + test_case.suite) +
-                    "\" name=\"" + XmlText(test_case.name) + "\" time=\"" + Seconds(result.seconds) + "\"";
+  std::string xml = "    <testcase classname=\"" +
+                    XmlText(test_case.executable + "." + test_case.suite) + "\" name=\"" +
+                    XmlText(test_case.name) + "\" time=\"" + Seconds(result.seconds) + "\"";
   if (result.outcome == Outcome::kPassed) {
     return xml + "/>\n";
   }
@@ -76,11 +76,21 @@ std::string XmlText(const std::string& text) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
-      case '&': xml += "&amp;"; break;
-      case '<': xml += "&lt;"; break;
-      case '>': xml += "&gt;"; break;
-      case '"': xml += "&quot;"; break;
-      case '\'': xml += "&apos;"; break;
+      case '&':
+        xml += "&amp;";
+        break;
+      case '<':
+        xml += "&lt;";
+        break;
+      case '>':
+        xml += "&gt;";
+        break;
+      case '"':
+        xml += "&quot;";
+        break;
+      case '\'':
+        xml += "&apos;";
+        break;
       default:
         if (byte >= 0x80) {
           xml += '?';
@@ -100,9 +110,10 @@ std::string JUnitXml(const std::vector<CaseRecord>& records, const Machine& mach
       continue;
     }
     const SuiteTotals totals = Totals(records, executable);
-    xml += "  <testsuite name=\"" + XmlText(executable) + "\" tests=\"" + std::to_string(totals.tests) +
-           "\" failures=\"" + std::to_string(totals.failures) + "\" errors=\"0\" skipped=\"" +
-           std::to_string(totals.skipped) + "\" time=\"" + Seconds(totals.seconds) + "\">\n";
+    xml += "  <testsuite name=\"" + XmlText(executable) + "\" tests=\"" +
+           std::to_string(totals.tests) + "\" failures=\"" + std::to_string(totals.failures) +
+           "\" errors=\"0\" skipped=\"" + std::to_string(totals.skipped) + "\" time=\"" +
+           Seconds(totals.seconds) + "\">\n";
     xml += Properties(machine);
     for (size_t j = i; j < records.size() && records[j].testCase.executable == executable; ++j) {
       xml += CaseXml(records[j]);

@@ -1,7 +1,7 @@
 #include "machine.h"
 
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <vector>
@@ -17,7 +17,9 @@ constexpr wchar_t kLauncherIniName[] = L"VarnoLaucher.ini";
 
 using RtlGetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOW*);
 
-HMODULE Ntdll() { return GetModuleHandleW(L"ntdll.dll"); }
+HMODULE Ntdll() {
+  return GetModuleHandleW(L"ntdll.dll");
+}
 
 std::string WindowsVersion() {
   OSVERSIONINFOW version = {};
@@ -60,11 +62,16 @@ std::string IntegrityLevel() {
   const PSID sid = reinterpret_cast<const TOKEN_MANDATORY_LABEL*>(bytes.data())->Label.Sid;
   const DWORD rid = *GetSidSubAuthority(sid, *GetSidSubAuthorityCount(sid) - 1u);
   switch (rid) {
-    case SECURITY_MANDATORY_LOW_RID: return "low";
-    case SECURITY_MANDATORY_MEDIUM_RID: return "medium";
-    case SECURITY_MANDATORY_HIGH_RID: return "high";
-    case SECURITY_MANDATORY_SYSTEM_RID: return "system";
-    default: return "rid " + std::to_string(rid);
+    case SECURITY_MANDATORY_LOW_RID:
+      return "low";
+    case SECURITY_MANDATORY_MEDIUM_RID:
+      return "medium";
+    case SECURITY_MANDATORY_HIGH_RID:
+      return "high";
+    case SECURITY_MANDATORY_SYSTEM_RID:
+      return "system";
+    default:
+      return "rid " + std::to_string(rid);
   }
 }
 

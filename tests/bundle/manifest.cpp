@@ -45,7 +45,8 @@ std::optional<std::vector<ManifestEntry>> ReadManifest(const std::filesystem::pa
     std::string needs;
     if (!(fields >> entry.executable >> entry.timeLimitSeconds >> needs) ||
         entry.timeLimitSeconds <= 0) {
-      error = path.string() + ":" + std::to_string(number) + ": expected <executable> <seconds> <needs>";
+      error = path.string() + ":" + std::to_string(number) +
+              ": expected <executable> <seconds> <needs>";
       return std::nullopt;
     }
     entry.needs = SplitNeeds(needs);

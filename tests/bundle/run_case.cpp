@@ -4,7 +4,9 @@ namespace kx::bundle {
 
 namespace {
 
-std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+std::wstring Widen(const std::string& text) {
+  return std::wstring(text.begin(), text.end());
+}
 
 std::wstring CommandLine(const std::filesystem::path& folder, const std::string& executable,
                          const std::string& arguments) {
@@ -34,7 +36,8 @@ std::string SkipMessage(const std::string& output) {
 
 ChildRun ListCases(const std::filesystem::path& folder, const std::string& executable,
                    int time_limit_seconds) {
-  return RunChild(CommandLine(folder, executable, "--gtest_list_tests"), folder, time_limit_seconds);
+  return RunChild(CommandLine(folder, executable, "--gtest_list_tests"), folder,
+                  time_limit_seconds);
 }
 
 CaseResult RunCase(const std::filesystem::path& folder, const TestCase& test_case) {
@@ -54,7 +57,8 @@ CaseResult ReadCaseRun(const TestCase& test_case, const ChildRun& run) {
     result.message = "could not be started: " + run.output;
   } else if (run.timedOut) {
     result.outcome = Outcome::kTimedOut;
-    result.message = "passed its time limit of " + std::to_string(test_case.timeLimitSeconds) + " s";
+    result.message =
+        "passed its time limit of " + std::to_string(test_case.timeLimitSeconds) + " s";
   } else if (run.exitCode != 0) {
     result.outcome = Outcome::kFailed;
     result.message = "exit code " + std::to_string(run.exitCode);

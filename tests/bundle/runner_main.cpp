@@ -68,8 +68,9 @@ CaseRecord ListingFailure(const ManifestEntry& entry, const ChildRun& run) {
   record.result = ReadCaseRun(record.testCase, run);
   if (record.result.outcome != Outcome::kTimedOut) {
     record.result.outcome = Outcome::kFailed;
-    record.result.message = "its cases could not be listed (" +
-                            (run.started ? "exit code " + std::to_string(run.exitCode) : run.output) + ")";
+    record.result.message =
+        "its cases could not be listed (" +
+        (run.started ? "exit code " + std::to_string(run.exitCode) : run.output) + ")";
   }
   return record;
 }
@@ -134,8 +135,8 @@ int Run(const Options& options) {
   }
   const Machine machine = InspectMachine();
   ConsoleReport report;
-  report.Line("kxagent tests on Windows " + machine.windowsVersion + (machine.wine ? " (Wine)" : "") +
-              ", integrity " + machine.integrityLevel + ", " +
+  report.Line("kxagent tests on Windows " + machine.windowsVersion +
+              (machine.wine ? " (Wine)" : "") + ", integrity " + machine.integrityLevel + ", " +
               (machine.elevated ? "elevated" : "not elevated"));
   std::vector<CaseRecord> records;
   for (const ManifestEntry& entry : *manifest) {
