@@ -48,6 +48,9 @@ set(CMAKE_CXX_FLAGS_INIT "-nostdinc++ ${kx_debug_formats}")
 # that it imports nothing but system DLLs and runs on a clean Windows machine;
 # lld finds an archive's symbols wherever it stands on the line. A link line
 # also carries the compile flags, which clang would note as unused there.
-set(kx_link "-fuse-ld=lld -flto -static -L${KX_MINGW_GCC_LIB_DIR} -lpthread -Qunused-arguments")
+# Programs reserve the 2 MiB of stack that GNU ld gives MinGW programs (lld's
+# own default is 1 MiB, under which a 1 MiB WM_COPYDATA fails under Wine).
+set(kx_link "-fuse-ld=lld -flto -static -L${KX_MINGW_GCC_LIB_DIR} -lpthread -Wl,--stack,0x200000")
+string(APPEND kx_link " -Qunused-arguments")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${kx_link}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${kx_link}")

@@ -36,17 +36,13 @@ TEST(NameFilter, FollowsGoogleTestPatterns) {
     bool selected;
   };
   const Row rows[] = {
-      {"", "a.B.C", true},
-      {"a.*", "a.B.C", true},
-      {"b.*", "a.B.C", false},
-      {"x.*:a.?.C", "a.B.C", true},
-      {"*-*.C", "a.B.C", false},
-      {"-*Flood*", "a.Flood.C", false},
-      {"-*Flood*", "a.B.C", true},
-      {"a.B", "a.B.C", false},
+      {"", "a.B.C", true},          {"a.*", "a.B.C", true},    {"b.*", "a.B.C", false},
+      {"x.*:a.?.C", "a.B.C", true}, {"*-*.C", "a.B.C", false}, {"-*Flood*", "a.Flood.C", false},
+      {"-*Flood*", "a.B.C", true},  {"a.B", "a.B.C", false},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(FilterSelects(row.filter, row.name), row.selected) << row.filter << " on " << row.name;
+    EXPECT_EQ(FilterSelects(row.filter, row.name), row.selected)
+        << row.filter << " on " << row.name;
   }
 }
 
@@ -62,15 +58,19 @@ TEST(CaseOutcome, PassesOnlyWhatExitedCleanlyAndReportedOk) {
   };
   const Row rows[] = {
       {{true, false, 0, 1, "[ RUN      ] S.C\n[       OK ] S.C (1 ms)\n"}, Outcome::kPassed, ""},
-      {{true, false, 0, 1, "[==========] 0 tests ran.\n"}, Outcome::kFailed,
+      {{true, false, 0, 1, "[==========] 0 tests ran.\n"},
+       Outcome::kFailed,
        "exit code 0, but the case did not report OK"},
       {{true, false, 1, 1, "[  FAILED  ] S.C\n"}, Outcome::kFailed, "exit code 1"},
       {{true, true, 1, 300, ""}, Outcome::kTimedOut, "passed its time limit of 300 s"},
-      {{false, false, 0, 0, "CreateProcessW failed, error 2"}, Outcome::kFailed,
+      {{false, false, 0, 0, "CreateProcessW failed, error 2"},
+       Outcome::kFailed,
        "could not be started: CreateProcessW failed, error 2"},
       {{true, false, 0, 1,
-        "[ RUN      ] S.C\nx.cpp(206): Skipped\nthe ANSI code page is 932\r\n[  SKIPPED ] S.C (0 ms)\n"},
-       Outcome::kSkipped, "the ANSI code page is 932"},
+        "[ RUN      ] S.C\nx.cpp(206): Skipped\nthe ANSI code page is 932\r\n[  SKIPPED ] S.C (0 "
+        "ms)\n"},
+       Outcome::kSkipped,
+       "the ANSI code page is 932"},
   };
   for (const Row& row : rows) {
     const CaseResult result = ReadCaseRun(test_case, row.run);
