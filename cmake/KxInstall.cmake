@@ -1,7 +1,8 @@
 # `cmake --install` lays out a package that find_package(kxagent) finds: the
 # DLL, its import libraries for MinGW and MSVC, the header, the tools and the
 # documents; the debug files go into the "symbols" component. `cpack` packs
-# the two components into one archive each.
+# these two components into one archive each, and the test bundle's
+# component "tests" into a third.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 set(KX_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/kxagent)
@@ -63,7 +64,9 @@ set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL kxagent symbols)
+set(CPACK_COMPONENTS_ALL kxagent symbols tests)
 set(CPACK_ARCHIVE_KXAGENT_FILE_NAME ${CPACK_PACKAGE_FILE_NAME})
 set(CPACK_ARCHIVE_SYMBOLS_FILE_NAME ${CPACK_PACKAGE_FILE_NAME}-symbols)
+# The test bundle (tests/bundle): packed, never installed with the package.
+set(CPACK_ARCHIVE_TESTS_FILE_NAME ${CPACK_PACKAGE_FILE_NAME}-tests)
 include(CPack)

@@ -31,11 +31,18 @@ if(WIN32)
   add_link_options(-Wl,--no-insert-timestamp)
 endif()
 
+# The export tables of lld start at ordinal 0; export_ordinal_base.py starts
+# them at the lowest ordinal.
+find_program(KX_PYTHON NAMES python3 REQUIRED)
+
 # kx_release_binary(<target> <description>): gives a shipped binary its
 # version resource, and moves its debug information and symbols into
 # <binary>.debug beside it, which the stripped binary names in its
-# .gnu_debuglink section (debuggers find it there). The debug file is
-# installed as the "symbols" component.
+# .gnu_debuglink section (debuggers find it there). lld writes the CodeView
+# of the same code into <name>.pdb beside it, which the binary's debug
+# directory names by file name alone, with the PDB's GUID and age; the
+# source files in the PDB are named relative to the source tree's root. The
+# debug file and the PDB are installed as the "symbols" component.
 function(kx_release_binary target description)
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "SHARED_LIBRARY")
@@ -49,7 +56,18 @@ function(kx_release_binary target description)
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${rc} @ONLY)
   target_sources(${target} PRIVATE ${rc})
+  # The link runs in the build tree's root; a path relative to it keeps the
+  # build's folder out of the PDB.
+  set(pdb ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${target}.pdb)
+  file(RELATIVE_PATH pdb_in_tree ${CMAKE_BINARY_DIR} ${pdb})
+  target_link_options(${target} PRIVATE "LINKER:--pdb=${pdb_in_tree}"
+                      "LINKER:--Xlink=-pdbaltpath:%_PDB%" "LINKER:--Xlink=-pdbsourcepath:.")
   set(binary $<TARGET_FILE:${target}>)
+  if(type STREQUAL "SHARED_LIBRARY")
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${KX_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/export_ordinal_base.py ${binary}
+      VERBATIM)
+  endif()
   # objcopy stamps the PE header with the time of the copy unless
   # SOURCE_DATE_EPOCH names one: 0, as the linker leaves it.
   set(objcopy ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0 ${CMAKE_OBJCOPY})
@@ -57,5 +75,5 @@ function(kx_release_binary target description)
     COMMAND ${objcopy} --only-keep-debug ${binary} ${binary}.debug
     COMMAND ${objcopy} --strip-all --add-gnu-debuglink=${binary}.debug ${binary}
     VERBATIM)
-  install(FILES ${binary}.debug DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT symbols)
+  install(FILES ${binary}.debug ${pdb} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT symbols)
 endfunction()

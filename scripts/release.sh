@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The package archive and its symbols archive, packed by cpack from the
-# windows build (see cmake/KxInstall.cmake) into dist/; prints their SHA-256.
+# The package archive, its symbols archive and the test bundle for real
+# Windows, packed by cpack from the windows build (see cmake/KxInstall.cmake
+# and tests/bundle) into dist/; prints their SHA-256.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -16,5 +17,6 @@ epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || true)}
 env ${epoch:+SOURCE_DATE_EPOCH=$epoch} cpack --config "$build/CPackConfig.cmake" -B "$dist" >/dev/null
 rm -rf "$dist/_CPack_Packages"
 say "release archives (SHA-256)"
-sha256sum "$dist/kxagent-$version-win64.zip" "$dist/kxagent-$version-win64-symbols.zip"
+sha256sum "$dist/kxagent-$version-win64.zip" "$dist/kxagent-$version-win64-symbols.zip" \
+  "$dist/kxagent-$version-win64-tests.zip"
 printf 'stripped kxagent.dll: %s bytes\n' "$(stat -c %s "$build/bin/kxagent.dll")"

@@ -6,7 +6,9 @@
 // for a call that fails for a noted reason or throws.
 #pragma once
 
-#define KXAGENT_API extern "C" __declspec(dllexport)
+// kxagent.def alone exports the functions, by ordinal only: a dllexport
+// here would make lld export each by name as well.
+#define KXAGENT_API extern "C"
 #include "interface/global_agent.h"
 #include "kxagent.h"
 #include "trace/core/trace_sink.h"

@@ -2,7 +2,7 @@
 # both archives (in DIST, unpacked into one folder as an integrator would)
 # hold every file they should; the archived binaries are stripped, name
 # their debug files, carry the version resource and no link time; no
-# installed or archived file, the debug files included, holds a path of the
+# installed or archived file, the debug files and PDBs included, holds a path of the
 # build; the installed tools state the version.
 #   cmake -DPREFIX=<installed package> -DDIST=<archives> -DSOURCE_DIR=<source>
 #         -DBINARY_DIR=<build tree> -DVERSION=<x.y.z> -DOBJDUMP=<objdump>
@@ -16,7 +16,8 @@ macro(fail text)
 endmacro()
 
 set(binaries bin/kxagent.dll bin/kxpeer.exe bin/kxinspect.exe)
-set(symbol_files bin/kxagent.dll.debug bin/kxpeer.exe.debug bin/kxinspect.exe.debug)
+set(symbol_files bin/kxagent.dll.debug bin/kxpeer.exe.debug bin/kxinspect.exe.debug
+                 bin/kxagent.pdb bin/kxpeer.pdb bin/kxinspect.pdb)
 set(package_files ${binaries}
     lib/libkxagent.dll.a lib/kxagent.lib lib/kxagent.def
     include/kxagent.h include/kxagent_version.h
@@ -69,7 +70,7 @@ foreach(file IN LISTS package_files)
   endif()
 endforeach()
 foreach(file IN LISTS in_package)
-  if(file MATCHES "\\.debug$")
+  if(file MATCHES "\\.(debug|pdb)$")
     fail("kxagent-${VERSION}-win64.zip holds the debug file ${file}")
   endif()
 endforeach()

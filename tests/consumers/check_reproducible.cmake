@@ -1,6 +1,6 @@
 # Builds the shipped binaries again, from a copy of the sources in another
-# folder with a build tree of its own, and requires each of them and its debug
-# file to be byte for byte the one of this build tree: no folder, path or time
+# folder with a build tree of its own, and requires each of them, its debug
+# file and its PDB to be byte for byte the ones of this build tree: no folder, path or time
 # of the build may reach an output.
 #   cmake -DSOURCE_DIR=<sources> -DBINARY_DIR=<build tree> -DWORK=<folder>
 #         -DGIT=<git> -DINI_SECTION=<section> -P check_reproducible.cmake
@@ -28,7 +28,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} --build ${copy}/build/windows --target 
 
 set(differing "")
 foreach(binary kxagent.dll kxpeer.exe kxinspect.exe)
-  foreach(file ${binary} ${binary}.debug)
+  get_filename_component(stem ${binary} NAME_WE)
+  foreach(file ${binary} ${binary}.debug ${stem}.pdb)
     file(SHA256 ${BINARY_DIR}/bin/${file} here)
     file(SHA256 ${copy}/build/windows/bin/${file} there)
     message(STATUS "${file}: ${here} here, ${there} from ${copy}")

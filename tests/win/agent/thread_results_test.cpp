@@ -52,7 +52,7 @@ struct ThreadTexts {
 
 ThreadTexts TextsOf(int thread) {
   const std::string mark = "thread " + std::to_string(thread) + " ";
-  const auto filler = [&](char c) { return std::string(20 + 13 * thread, c); };
+  const auto filler = [&](char c) { return std::string(static_cast<size_t>(20 + 13 * thread), c); };
   return {mark + "packet narrow " + filler('n'),           mark + "packet wide " + filler('w'),
           "threads." + std::to_string(thread) + ".narrow", mark + "store narrow " + filler('s'),
           "threads." + std::to_string(thread) + ".wide",   mark + "store wide " + filler('v')};
@@ -185,20 +185,20 @@ TEST_F(ThreadResultsTest, EveryThreadKeepsItsOwnTextOfEveryExport) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back(RunThread, t, std::cref(exports), std::ref(started), std::ref(recorded),
-                         std::ref(reports[t]));
+                         std::ref(reports[static_cast<size_t>(t)]));
   }
   for (std::thread& thread : threads) {
     thread.join();
   }
-  for (int t = 0; t < kThreads; ++t) {
+  for (size_t t = 0; t < reports.size(); ++t) {
     EXPECT_EQ(0, reports[t].wrong) << "thread " << t << ", first: " << reports[t].firstWrong;
     ASSERT_EQ(exports.size(), reports[t].firstPointers.size());
   }
   // Even where the texts agree (paths, name), each thread has a string of
   // its own.
   for (size_t i = 0; i < exports.size(); ++i) {
-    for (int a = 0; a < kThreads; ++a) {
-      for (int b = a + 1; b < kThreads; ++b) {
+    for (size_t a = 0; a < reports.size(); ++a) {
+      for (size_t b = a + 1; b < reports.size(); ++b) {
         EXPECT_NE(reports[a].firstPointers[i], reports[b].firstPointers[i])
             << "ordinal " << exports[i].ordinal << ", threads " << a << " and " << b;
       }

@@ -30,7 +30,7 @@ bool MappingExists(const std::wstring& region) {
 std::wstring ClassNameOf(HWND window) {
   wchar_t name[128] = {};
   const int length = GetClassNameW(window, name, 128);
-  return std::wstring(name, length);
+  return std::wstring(name, static_cast<size_t>(length));
 }
 
 TEST(ChannelOpen, RegistersTheAgentWithAMessageOnlyWindowAndCloseUndoesIt) {

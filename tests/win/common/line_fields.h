@@ -10,7 +10,8 @@ inline std::string Hex(const std::string& bytes) {
   static const char kDigits[] = "0123456789abcdef";
   std::string text;
   text.reserve(bytes.size() * 2);
-  for (unsigned char byte : bytes) {
+  for (const char signed_byte : bytes) {
+    const auto byte = static_cast<unsigned char>(signed_byte);
     text += kDigits[byte >> 4];
     text += kDigits[byte & 15];
   }

@@ -166,7 +166,8 @@ TEST_P(LauncherRegistryValueTest, ReadsOnlyTheTextBeforeTheEnd) {
   std::wstring data = (value.withPath ? launcher.exe : L"") + value.suffix;
   ASSERT_TRUE(value.padTo == 0 || data.size() < value.padTo) << "path too long to pad";
   data.resize(std::max(value.padTo, data.size()), L' ');
-  const DWORD bytes = static_cast<DWORD>(data.size() * sizeof(wchar_t) + value.extraBytes);
+  const DWORD bytes =
+      static_cast<DWORD>(static_cast<int>(data.size() * sizeof(wchar_t)) + value.extraBytes);
   data.append(4, L'\x4141');  // what lies past the given bytes
   kx::test::ScopedAppPathsKey key;
   key.SetDefaultValue(value.type, data.data(), bytes);

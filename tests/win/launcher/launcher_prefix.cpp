@@ -59,7 +59,7 @@ std::string ToAnsi(const std::wstring& text) {
   std::string out(2 * text.size() + 1, '\0');
   const int written = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
                                           out.data(), static_cast<int>(out.size()), " ", nullptr);
-  out.resize(written > 0 ? written : 0);
+  out.resize(written > 0 ? static_cast<size_t>(written) : 0);
   return out;
 }
 
@@ -98,7 +98,7 @@ ScopedAppPathsKey::ScopedAppPathsKey() {
                                          KEY_WRITE | kView32, nullptr, &key, nullptr);
   if (status != ERROR_SUCCESS) {
     Remove();
-    SetLastError(status);
+    SetLastError(static_cast<DWORD>(status));
     Check(false, "RegCreateKeyExW");
   }
   RegCloseKey(key);
@@ -123,7 +123,7 @@ void ScopedAppPathsKey::SetDefaultValue(DWORD type, const void* data, DWORD byte
     status = RegSetValueExW(key, nullptr, 0, type, static_cast<const BYTE*>(data), bytes);
     RegCloseKey(key);
   }
-  SetLastError(status);
+  SetLastError(static_cast<DWORD>(status));
   Check(status == ERROR_SUCCESS, "RegSetValueExW");
 }
 

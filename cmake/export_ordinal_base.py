@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""Starts a DLL's export table at its lowest ordinal: export_ordinal_base.py <dll>
+
+lld 14 writes every export table with ordinal base 0, so a DLL whose
+ordinals start at 1 gets an empty first slot. This moves the base to the
+first ordinal that has an address and drops the empty slots before it:
+each ordinal still reaches the same address, and the table is the one a
+linker that starts at the lowest ordinal writes. The export directory is
+made one entry longer, so that it reaches an entry past the address table,
+as binutils' objdump requires of a table before it reads one. A table that
+needs no
+change is left alone; one with names is refused, since their ordinal
+indexes would move with the base. The PE checksum is written anew.
+"""
+import struct
+import sys
+
+OPTIONAL_HEADER_PE32_PLUS = 0x20B
+EXPORT_DIRECTORY_ENTRY = 112  # the first data directory, in a PE32+ optional header
+CHECKSUM_FIELD = 64
+
+
+def section_offset(image, sections, count, rva):
+    """The file offset of an address of the image."""
+    for index in range(count):
+        header = sections + 40 * index
+        virtual_size, address, raw_size, raw_offset = struct.unpack_from("<IIII", image, header + 8)
+        if address <= rva < address + max(virtual_size, raw_size):
+            return raw_offset + rva - address
+    raise ValueError(f"no section holds address 0x{rva:x}")
+
+
+def pe_checksum(image):
+    """The PE checksum of an image whose checksum field is 0: its 16-bit words
+    summed with the carries folded in, plus its length."""
+    total = 0
+    for (word,) in struct.iter_unpack("<H", image + b"\0" * (len(image) % 2)):
+        total += word
+        total = (total & 0xFFFF) + (total >> 16)
+    return total + len(image)
+
+
+class PeLayout:
+    """Where the headers, the section table and the export directory of a
+    PE32+ image lie."""
+
+    def __init__(self, image):
+        pe = struct.unpack_from("<I", image, 0x3C)[0]
+        if image[pe:pe + 4] != b"PE\0\0":
+            raise ValueError("not a PE image")
+        coff = pe + 4
+        self.section_count = struct.unpack_from("<H", image, coff + 2)[0]
+        optional_size = struct.unpack_from("<H", image, coff + 16)[0]
+        self.optional = coff + 20
+        if struct.unpack_from("<H", image, self.optional)[0] != OPTIONAL_HEADER_PE32_PLUS:
+            raise ValueError("not a PE32+ image")
+        self.sections = self.optional + optional_size
+        self.export_rva, self.export_size = struct.unpack_from(
+            "<II", image, self.optional + EXPORT_DIRECTORY_ENTRY)
+        if self.export_rva == 0:
+            raise ValueError("the image exports nothing")
+        self.image = image
+
+    def offset(self, rva):
+        """The file offset of an address of the image."""
+        return section_offset(self.image, self.sections, self.section_count, rva)
+
+    def export_directory(self):
+        """The export directory's offset, ordinal base, number of functions,
+        number of names and address table (an address)."""
+        directory = self.offset(self.export_rva)
+        return (directory, *struct.unpack_from("<IIII", self.image, directory + 16))
+
+
+def rebase(image):
+    """Rebases the export table in place; False when it needed no change."""
+    layout = PeLayout(image)
+    optional = layout.optional
+    export_rva, export_size = layout.export_rva, layout.export_size
+    directory, base, functions, names, address_table = layout.export_directory()
+    table = layout.offset(address_table)
+    empty = 0
+    while empty < functions and struct.unpack_from("<I", image, table + 4 * empty)[0] == 0:
+        empty += 1
+    if empty == 0:
+        return False
+    if names != 0:
+        raise ValueError("the export table has names")
+    struct.pack_into("<III", image, directory + 16, base + empty, functions - empty, names)
+    struct.pack_into("<I", image, directory + 28, address_table + 4 * empty)
+    layout.offset(export_rva + export_size + 4 * empty - 1)
+    struct.pack_into("<I", image, optional + EXPORT_DIRECTORY_ENTRY + 4, export_size + 4 * empty)
+    checksum = optional + CHECKSUM_FIELD
+    struct.pack_into("<I", image, checksum, 0)
+    struct.pack_into("<I", image, checksum, pe_checksum(bytes(image)))
+    return True
+
+
+def main():
+    path = sys.argv[1]
+    with open(path, "rb") as file:
+        image = bytearray(file.read())
+    if rebase(image):
+        with open(path, "wb") as file:
+            file.write(image)
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except (OSError, ValueError, IndexError, struct.error) as error:
+        sys.exit(f"export_ordinal_base.py: {error}")
