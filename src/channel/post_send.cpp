@@ -38,28 +38,69 @@ LPARAM SenderWord(const AgentChannel& channel) {
   return static_cast<LPARAM>(channel.SelfNode());
 }
 
-// A request answered with 0: the window went away before or while it was
-// sent, or the peer queued no reply.
-void NoteNoReply(HWND window) {
-  if (IsWindow(window)) {
-    NoteFailure(TraceReason::kNoReply, 0);
-  } else {
+// How the window message of a request ended.
+enum class RequestDelivery {
+  // The window procedure returned; its result is the reply node or 0.
+  kAnswered,
+  // The platform gave up without waiting: the window is gone or its thread
+  // counts as hung. The message never reached the window procedure.
+  kRefused,
+  // The limit passed. The window procedure may have received the message,
+  // and may still take the request and queue a reply.
+  kTimedOut,
+};
+
+struct RequestAnswer {
+  RequestDelivery delivery = RequestDelivery::kRefused;
+  LRESULT result = 0;
+};
+
+// Sends WM_AGENT_SEND and waits at most kRequestLimitMilliseconds. While it
+// waits the thread still handles what is sent to it (SMTO_NORMAL), so
+// requests crossing this one complete; a thread the platform counts as hung
+// is not waited for at all (SMTO_ABORTIFHUNG).
+RequestAnswer SendRequestMessage(HWND window, RegionOffset node, LPARAM sender) {
+  DWORD_PTR result = 0;
+  const ULONGLONG start = GetTickCount64();
+  if (SendMessageTimeoutW(window, WM_AGENT_SEND, static_cast<WPARAM>(static_cast<uint32_t>(node)),
+                          sender, SMTO_NORMAL | SMTO_ABORTIFHUNG, kRequestLimitMilliseconds,
+                          &result) != 0) {
+    return {RequestDelivery::kAnswered, static_cast<LRESULT>(result)};
+  }
+  // Both failures report ERROR_TIMEOUT; only the time spent tells a refusal
+  // from a wait that reached the limit.
+  const bool waited = GetTickCount64() - start >= kRequestLimitMilliseconds / 2;
+  return {waited ? RequestDelivery::kTimedOut : RequestDelivery::kRefused, 0};
+}
+
+// A request answered without a reply node: the window went away before or
+// while it was sent, the platform gave up on it, or the peer queued no reply.
+void NoteNoReply(HWND window, const RequestAnswer& answer) {
+  if (!IsWindow(window)) {
     NoteFailure(TraceReason::kPeerWindowGone, static_cast<int64_t>(FromWindowHandle(window)));
+  } else if (answer.delivery != RequestDelivery::kAnswered) {
+    NoteFailure(TraceReason::kMessageRefused, ERROR_TIMEOUT);
+  } else {
+    NoteFailure(TraceReason::kNoReply, 0);
   }
 }
 
-// A request whose window is gone reaches nobody: the window's thread ended
-// before it took the node, or took it and ended. While the record still
-// names that same dead window the name has not been taken over, so a node
-// at this offset with the addressee's check in its direct queue can only be
-// a request to the dead window, which nobody will ever take; it is released
-// now instead of waiting for the next registration of the name. Runs under
-// the lock.
-void ReleaseRequestToDeadWindow(AgentChannel& channel, const Addressee& target,
-                                RegionOffset request) {
+// A request that nobody will ever take is released now instead of waiting
+// for the addressee to unregister. That is so when the window is gone while
+// the record still names it (the name has not been taken over, so a node at
+// this offset with the addressee's check in its direct queue can only be a
+// request to the dead window), and when the platform refused the message
+// without delivering it (the addressee's thread takes a request only when
+// its message arrives). After a time-out the addressee may have the message
+// and take the node at any moment, or have taken it already and the offset
+// hold another sender's request since: the node stays. Runs under the lock.
+void ReleaseUndeliveredRequest(AgentChannel& channel, const Addressee& target, RegionOffset request,
+                               const RequestAnswer& answer) {
   RegionView& region = channel.Region();
   const uint64_t window = FromWindowHandle(target.window);
-  if (channel.Windows().IsWindow(window) ||
+  const bool undelivered =
+      answer.delivery == RequestDelivery::kRefused || !channel.Windows().IsWindow(window);
+  if (!undelivered || answer.result != 0 ||
       ResolveAgentRecord(region, target.node) != target.record ||
       RecordWindow(region, target.record) != window) {
     return;
@@ -128,13 +169,11 @@ SendResult Send(AgentChannel& channel, RegionOffset addressee, const Packet& req
   // to answer, and requests to this thread's own window are answered during
   // the wait.
   const int32_t levels = lock.UnlockAll();
-  const LRESULT result =
-      SendMessageW(target.window, WM_AGENT_SEND, static_cast<WPARAM>(static_cast<uint32_t>(node)),
-                   SenderWord(channel));
+  const RequestAnswer answer = SendRequestMessage(target.window, node, SenderWord(channel));
   lock.Relock(levels);
-  const auto replyNode = static_cast<RegionOffset>(static_cast<uint32_t>(result));
+  const auto replyNode = static_cast<RegionOffset>(static_cast<uint32_t>(answer.result));
   if (replyNode == 0) {
-    NoteNoReply(target.window);
+    NoteNoReply(target.window, answer);
   }
   if (CheckMessageOffset(channel.Region(), replyNode, channel.SelfNode()) &&
       DequeueMessage(channel.Region(), replyNode, &reply) != 0) {
@@ -144,9 +183,7 @@ SendResult Send(AgentChannel& channel, RegionOffset addressee, const Packet& req
     }
     return SendReplied;
   }
-  if (result == 0) {
-    ReleaseRequestToDeadWindow(channel, target, node);
-  }
+  ReleaseUndeliveredRequest(channel, target, node, answer);
   return SendNoReply;
 }
 

@@ -12,6 +12,11 @@ namespace kx {
 
 class AgentChannel;
 
+// How long a request waits for its addressee's window procedure at most. A
+// peer that dispatches its messages answers in far less, however busy; the
+// limit is there for a peer that stopped dispatching.
+inline constexpr uint32_t kRequestLimitMilliseconds = 20000;
+
 enum SendResult : int32_t {
   SendReplied = 0,
   SendNoAddressee = 1,
@@ -24,10 +29,12 @@ enum SendResult : int32_t {
 // or the window refuses the message (the node is then taken back).
 bool Post(AgentChannel& channel, RegionOffset addressee, const Packet& packet);
 
-// Queues the request in the addressee's direct queue and waits in
-// SendMessageW, holding no lock level, until the addressee has answered;
-// the reply is copied into `reply` only on SendReplied. The calling thread
-// holds as many lock levels afterwards as before.
+// Queues the request in the addressee's direct queue and waits, holding no
+// lock level, until the addressee has answered, at most
+// kRequestLimitMilliseconds and not at all for a thread that the platform
+// counts as hung (SendNoReply then); the reply is copied into `reply` only
+// on SendReplied. The calling thread holds as many lock levels afterwards as
+// before.
 SendResult Send(AgentChannel& channel, RegionOffset addressee, const Packet& request,
                 Packet& reply);
 
