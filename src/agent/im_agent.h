@@ -13,7 +13,7 @@
 
 #include "agent/inbox.h"
 #include "channel/agent_channel.h"
-#include "channel/listener.h"
+#include "messaging/listener.h"
 
 namespace kx {
 

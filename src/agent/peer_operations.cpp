@@ -1,6 +1,6 @@
 #include "agent/peer_operations.h"
 
-#include "channel/post_send.h"
+#include "messaging/post_send.h"
 #include "lock/recursive_shared_lock.h"
 #include "region/agent_registry.h"
 #include "trace/core/trace_sink.h"

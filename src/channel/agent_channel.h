@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "channel/listener.h"
+#include "messaging/listener.h"
 #include "channel/scoped_handle.h"
 #include "channel/win32_named_mutex.h"
 #include "channel/win32_thread_id.h"

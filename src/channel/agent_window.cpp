@@ -3,10 +3,10 @@
 #include <string>
 
 #include "channel/agent_channel.h"
-#include "channel/agent_messages.h"
+#include "messaging/agent_messages.h"
 #include "channel/message_filter.h"
 #include "channel/object_names.h"
-#include "channel/receive.h"
+#include "messaging/receive.h"
 #include "channel/window_handle.h"
 #include "region/agent_registry.h"
 #include "trace/core/trace_sink.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "channel/listener.h"
+#include "messaging/listener.h"
 #include "region/connect_result.h"
 #include "region/layout.h"
 

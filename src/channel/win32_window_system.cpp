@@ -1,7 +1,7 @@
 #include "channel/win32_window_system.h"
 
 #include "channel/agent_channel.h"
-#include "channel/agent_messages.h"
+#include "messaging/agent_messages.h"
 #include "channel/agent_window.h"
 #include "channel/window_handle.h"
 

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "channel/agent_channel.h"
-#include "channel/agent_messages.h"
-#include "channel/post_send.h"
+#include "messaging/agent_messages.h"
+#include "messaging/post_send.h"
 #include "console_io.h"
 #include "console_quit.h"
 #include "peer_listener.h"

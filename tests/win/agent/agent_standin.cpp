@@ -21,7 +21,7 @@
 #include <string>
 
 #include "channel/agent_channel.h"
-#include "channel/post_send.h"
+#include "messaging/post_send.h"
 #include "channel/scoped_handle.h"
 #include "helper_lines.h"
 #include "region/agent_names.h"

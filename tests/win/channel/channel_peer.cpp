@@ -19,7 +19,7 @@
 #include "channel/agent_channel.h"
 #include "channel/message_filter.h"
 #include "channel/object_names.h"
-#include "channel/post_send.h"
+#include "messaging/post_send.h"
 #include "channel/scoped_handle.h"
 #include "peer_protocol.h"
 #include "region/agent_registry.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "channel/post_send.h"
+#include "messaging/post_send.h"
 #include "channel/scoped_handle.h"
 #include "channel/window_handle.h"
 #include "peer_fixture.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "channel/agent_channel.h"
-#include "channel/agent_messages.h"
+#include "messaging/agent_messages.h"
 #include "channel/scoped_handle.h"
 #include "channel/window_handle.h"
 #include "channel_test_support.h"

@@ -29,7 +29,7 @@
 
 #include "channel/agent_channel.h"
 #include "channel/object_names.h"
-#include "channel/post_send.h"
+#include "messaging/post_send.h"
 #include "line_fields.h"
 #include "region/agent_registry.h"
 #include "region/message_queue.h"

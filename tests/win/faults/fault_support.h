@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "channel/listener.h"
+#include "messaging/listener.h"
 #include "child_process.h"
 #include "kx_ordinals.h"
 #include "line_fields.h"

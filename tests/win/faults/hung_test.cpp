@@ -8,7 +8,7 @@
 #include <iostream>
 #include <string>
 
-#include "channel/post_send.h"
+#include "messaging/post_send.h"
 #include "channel/scoped_handle.h"
 #include "channel/window_handle.h"
 #include "fault_support.h"

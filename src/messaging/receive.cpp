@@ -1,9 +1,9 @@
-#include "channel/receive.h"
+#include "messaging/receive.h"
 
 #include <string>
 
 #include "channel/agent_channel.h"
-#include "channel/message_trace.h"
+#include "messaging/message_trace.h"
 #include "packet/spare_packet.h"
 #include "region/agent_registry.h"
 #include "region/message_queue.h"

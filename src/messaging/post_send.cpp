@@ -1,8 +1,8 @@
-#include "channel/post_send.h"
+#include "messaging/post_send.h"
 
 #include "channel/agent_channel.h"
-#include "channel/agent_messages.h"
-#include "channel/message_trace.h"
+#include "messaging/agent_messages.h"
+#include "messaging/message_trace.h"
 #include "channel/window_handle.h"
 #include "region/agent_registry.h"
 #include "region/message_queue.h"

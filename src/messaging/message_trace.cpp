@@ -1,4 +1,4 @@
-#include "channel/message_trace.h"
+#include "messaging/message_trace.h"
 
 #include <windows.h>
 
