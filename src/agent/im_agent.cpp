@@ -5,16 +5,14 @@
 #include "lock/recursive_shared_lock.h"
 #include "region/agent_names.h"
 #include "region/agent_registry.h"
-#include "text/text_convert.h"
 #include "trace/core/trace_sink.h"
-#include "trace/window_owner.h"
 
 namespace kx {
 
 namespace {
 
 // The connect's outcome: for a held name who holds it, for a failure why.
-void TraceConnect(std::string_view name, ConnectResult result) {
+void TraceConnect(ConnectionPort& connections, std::string_view name, ConnectResult result) {
   TraceSink* sink = ActiveTraceSink();
   if (sink == nullptr) {
     return;
@@ -26,7 +24,7 @@ void TraceConnect(std::string_view name, ConnectResult result) {
   event.failure = TakeFailureNote();
   std::string holder;
   if (result == ConnectResult::kNameHeld && event.failure.reason == TraceReason::kNameHeld) {
-    holder = DescribeWindowOwner(static_cast<uint64_t>(event.failure.value));
+    holder = connections.DescribeWindowOwner(static_cast<uint64_t>(event.failure.value));
     event.text = holder;
   }
   sink->Write(event);
@@ -48,13 +46,13 @@ ConnectResult CIMAgent::Connect(std::string_view suffix) {
     ClearFailureNote();
   }
   try {
-    channel_ = AgentChannel::Open(Utf8ToWide(kCenterName).c_str(), name.c_str(), this);
+    channel_ = connections_->Open(name.c_str(), this);
   } catch (const std::bad_alloc&) {
-    TraceConnect(name, ConnectResult::kFailed);
+    TraceConnect(*connections_, name, ConnectResult::kFailed);
     return ConnectResult::kFailed;
   }
   const ConnectResult result = channel_->Outcome();
-  TraceConnect(name, result);
+  TraceConnect(*connections_, name, result);
   if (result != ConnectResult::kConnected) {
     Disconnect();
     return result;
@@ -94,7 +92,12 @@ bool CIMAgent::IsConnected() {
   return own != 0 && published == own && channel_->Windows().IsWindow(own);
 }
 
-void CIMAgent::OnMessage(const Packet& packet, int64_t, Packet*) {
+void CIMAgent::OnMessage(const Packet& packet, int64_t sender, Packet* reply) {
+  Packet copy = packet;
+  TakeMessage(copy, sender, reply);
+}
+
+void CIMAgent::TakeMessage(Packet& packet, int64_t, Packet*) {
   inbox_.Append(packet);
 }
 

@@ -1,16 +1,16 @@
 // Moving packets to another agent: one copy into its queue in the region,
 // one window message to its window. Callable on any thread of a process with
-// an open channel.
+// an open connection. The addressee is resolved once, under the one hold of
+// the lock that also queues to it, and the trace names what was resolved.
 #pragma once
 
 #include <cstdint>
 
+#include "messaging/message_endpoint.h"
 #include "packet/packet.h"
 #include "region/layout.h"
 
 namespace kx {
-
-class AgentChannel;
 
 // How long a request waits for its addressee's window procedure at most. A
 // peer that dispatches its messages answers in far less, however busy; the
@@ -27,7 +27,9 @@ enum SendResult : int32_t {
 // Queues the packet in the addressee's post queue and posts WM_AGENT_POST.
 // False when the addressee has no valid record or window, the region is full
 // or the window refuses the message (the node is then taken back).
-bool Post(AgentChannel& channel, RegionOffset addressee, const Packet& packet);
+[[nodiscard]] bool Post(MessageEndpoint& endpoint, RegionOffset addressee, const Packet& packet);
+// The same for the agent registered under `name`; false when none is.
+[[nodiscard]] bool PostToAgent(MessageEndpoint& endpoint, const char* name, const Packet& packet);
 
 // Queues the request in the addressee's direct queue and waits, holding no
 // lock level, until the addressee has answered, at most
@@ -35,7 +37,11 @@ bool Post(AgentChannel& channel, RegionOffset addressee, const Packet& packet);
 // counts as hung (SendNoReply then); the reply is copied into `reply` only
 // on SendReplied. The calling thread holds as many lock levels afterwards as
 // before.
-SendResult Send(AgentChannel& channel, RegionOffset addressee, const Packet& request,
-                Packet& reply);
+[[nodiscard]] SendResult Send(MessageEndpoint& endpoint, RegionOffset addressee,
+                              const Packet& request, Packet& reply);
+// The same for the agent registered under `name`; SendNoAddressee when none
+// is.
+[[nodiscard]] SendResult SendToAgent(MessageEndpoint& endpoint, const char* name,
+                                     const Packet& request, Packet& reply);
 
 }  // namespace kx

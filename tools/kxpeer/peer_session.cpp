@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "channel/agent_channel.h"
-#include "messaging/agent_messages.h"
-#include "messaging/post_send.h"
 #include "console_io.h"
 #include "console_quit.h"
+#include "messaging/agent_messages.h"
+#include "messaging/post_send.h"
 #include "peer_listener.h"
 #include "region/agent_registry.h"
 #include "region/message_queue.h"

@@ -8,10 +8,10 @@
 #include <iostream>
 #include <string>
 
-#include "messaging/post_send.h"
 #include "channel/scoped_handle.h"
 #include "channel/window_handle.h"
 #include "fault_support.h"
+#include "messaging/post_send.h"
 #include "region_snapshot.h"
 
 namespace kx::test {
@@ -28,8 +28,8 @@ class StoppedProcess {
         reinterpret_cast<void*>(GetProcAddress(ntdll, "NtSuspendProcess")));
     resume_ = reinterpret_cast<ProcessCall>(
         reinterpret_cast<void*>(GetProcAddress(ntdll, "NtResumeProcess")));
-    stopped_ = process_ && suspend_ != nullptr && resume_ != nullptr &&
-               suspend_(process_.Get()) == 0;
+    stopped_ =
+        process_ && suspend_ != nullptr && resume_ != nullptr && suspend_(process_.Get()) == 0;
   }
   ~StoppedProcess() { Resume(); }
   StoppedProcess(const StoppedProcess&) = delete;
@@ -74,8 +74,7 @@ class HungTest : public ::testing::Test {
 
   // Ends a listening fault_peer through its own window.
   static void Quit(ChildProcess& im) {
-    PostMessageW(ToWindowHandle(RegionSnapshot(kCenter).AgentWindow(kIm)), kPeerQuitMessage, 0,
-                 0);
+    PostMessageW(ToWindowHandle(RegionSnapshot(kCenter).AgentWindow(kIm)), kPeerQuitMessage, 0, 0);
     EXPECT_EQ("bye", im.ReadLineStartingWith("bye"));
   }
 };
