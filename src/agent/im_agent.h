@@ -29,7 +29,7 @@ class CIMAgent final : public CShareAgentListener {
   // The name already connected with a live window gives kConnected and keeps
   // the inbox; any other name first drops the current connection and its
   // inbox.
-  ConnectResult Connect(std::string_view suffix);
+  [[nodiscard]] ConnectResult Connect(std::string_view suffix);
   void Disconnect();
   // Connected and the agent's own window still exists.
   [[nodiscard]] bool IsConnected();

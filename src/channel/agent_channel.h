@@ -32,8 +32,9 @@ class AgentChannel final : public MessageEndpoint {
   // registers `agentName`; with a listener, also creates the agent window on
   // the calling thread. Read Outcome(): a channel that is not open holds
   // no handle and no view.
-  static std::unique_ptr<AgentChannel> Open(const wchar_t* regionName, const char* agentName,
-                                            CShareAgentListener* listener);
+  [[nodiscard]] static std::unique_ptr<AgentChannel> Open(const wchar_t* regionName,
+                                                          const char* agentName,
+                                                          CShareAgentListener* listener);
   // Closes: unregisters the agent (destroying its window, or posting it
   // WM_CLOSE from another thread), unmaps the view, closes the handles.
   ~AgentChannel() override;

@@ -16,7 +16,7 @@ namespace kx {
 // reused), creates the window attached to `endpoint` on the calling thread
 // and lets the agent messages through the message filter. Null on failure,
 // with the window and the class it made undone.
-HWND CreateAgentWindow(MessageEndpoint& endpoint, const std::wstring& className);
+[[nodiscard]] HWND CreateAgentWindow(MessageEndpoint& endpoint, const std::wstring& className);
 
 // Destroys the window on its own thread, or posts it WM_CLOSE from any other
 // thread; detaches its endpoint at once, and unregisters the class when no

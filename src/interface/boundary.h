@@ -9,11 +9,18 @@
 #define KXAGENT_API extern "C" __declspec(dllexport)
 #include "interface/global_agent.h"
 #include "kxagent.h"
+#include "messaging/agent_messages.h"
+#include "packet/packet.h"
 #include "trace/core/trace_sink.h"
 
 #include <string_view>
 
 namespace kx {
+
+// The public header spells these constants for C callers; they are the
+// library's own.
+static_assert(KX_INVALID_COMMAND == kInvalidCommand);
+static_assert(KX_WM_AGENT_WAKE == WM_AGENT_WAKE);
 
 // A caller's text argument; a null pointer reads as the empty text.
 inline std::string_view TextOrEmpty(const char* text) {

@@ -13,7 +13,8 @@ namespace kx {
 // The result of an agent message (1044 to 1046) or of a listener message
 // (kFirstListenerMessage and higher); nothing for any other message, which
 // gets the platform's default processing.
-std::optional<int64_t> DispatchAgentMessage(MessageEndpoint& endpoint, uint32_t message,
-                                            uint64_t wParam, int64_t lParam) noexcept;
+[[nodiscard]] std::optional<int64_t> DispatchAgentMessage(MessageEndpoint& endpoint,
+                                                          uint32_t message, uint64_t wParam,
+                                                          int64_t lParam) noexcept;
 
 }  // namespace kx

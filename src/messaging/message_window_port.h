@@ -35,14 +35,15 @@ class MessageWindowPort : public WindowSystemPort {
  public:
   // Queues the message to the window's thread without waiting; false when
   // refused (the window is gone, or its thread's queue is full).
-  virtual bool PostAgentMessage(uint64_t window, uint32_t message, uint64_t wParam,
-                                int64_t lParam) = 0;
+  [[nodiscard]] virtual bool PostAgentMessage(uint64_t window, uint32_t message, uint64_t wParam,
+                                              int64_t lParam) = 0;
   // Sends the message and waits for the window procedure's result, at most
   // `limitMilliseconds` and not at all for a thread that counts as hung.
   // While it waits, the calling thread handles what is sent to it, so that
   // requests crossing this one complete.
-  virtual RequestAnswer SendAgentRequest(uint64_t window, uint32_t message, uint64_t wParam,
-                                         int64_t lParam, uint32_t limitMilliseconds) = 0;
+  [[nodiscard]] virtual RequestAnswer SendAgentRequest(uint64_t window, uint32_t message,
+                                                       uint64_t wParam, int64_t lParam,
+                                                       uint32_t limitMilliseconds) = 0;
 };
 
 }  // namespace kx

@@ -18,8 +18,8 @@ void ReceivePost(MessageEndpoint& endpoint, int64_t sender) noexcept;
 
 // Takes the request node, lets the listener fill a reply and queues the
 // reply in the sender's direct queue; the reply node, or 0 for no reply.
-RegionOffset AnswerRequest(MessageEndpoint& endpoint, int64_t sender,
-                           RegionOffset request) noexcept;
+[[nodiscard]] RegionOffset AnswerRequest(MessageEndpoint& endpoint, int64_t sender,
+                                         RegionOffset request) noexcept;
 
 // Takes the wake node and hands its text to the listener's OnWake.
 void ReceiveWake(MessageEndpoint& endpoint, RegionOffset wakeNode) noexcept;

@@ -57,7 +57,10 @@ Packet WithBytes(int32_t command, size_t bytes) {
 class AgentTest : public ::testing::Test {
  protected:
   AgentTest() : connections_(desktop_), agent_(connections_, inboxLock_) {}
-  ~AgentTest() override { EXPECT_EQ(0, inboxLock_.depth); }
+  ~AgentTest() override {
+    EXPECT_EQ(0, inboxLock_.depth);
+    EXPECT_EQ(0, desktop_.mutex.doubleTakes);
+  }
 
   FakeDesktop desktop_;
   FakeConnections connections_;

@@ -1,7 +1,5 @@
 #include "fake_desktop.h"
 
-#include <gtest/gtest.h>
-
 #include <utility>
 
 #include "messaging/agent_dispatch.h"
@@ -10,11 +8,6 @@
 #include "region/allocator.h"
 
 namespace kx::test {
-
-void FakeMutex::Wait() {
-  ASSERT_FALSE(held_) << "the region's mutex was taken while another agent held it";
-  held_ = true;
-}
 
 uint64_t FakeWindows::Add(MessageEndpoint& endpoint) {
   const uint64_t window = nextWindow_;
@@ -32,7 +25,7 @@ bool FakeWindows::PumpOne(uint64_t window) {
   }
   const WindowMessage next = found->second.queue.front();
   found->second.queue.pop_front();
-  DispatchAgentMessage(*found->second.endpoint, next.message, next.wParam, next.lParam);
+  (void)DispatchAgentMessage(*found->second.endpoint, next.message, next.wParam, next.lParam);
   return true;
 }
 
@@ -96,6 +89,12 @@ FakeAgent::FakeAgent(FakeDesktop& desktop, const char* name, CShareAgentListener
     PublishRecordWindow(Region(), ResolveAgentRecord(Region(), node), window);
   }
   Attach(node, listener, window);
+}
+
+void FakeAgent::Kill(FakeWindows& windows) {
+  windows.Kill(Window());
+  SetOutcome(ConnectResult::kFailed);
+  Detach();
 }
 
 FakeAgent::~FakeAgent() {

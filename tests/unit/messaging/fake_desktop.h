@@ -3,8 +3,8 @@
 // send runs the addressee's window procedure at once, as the platform does
 // for a thread that retrieves messages; an addressee can be made hung (the
 // platform refuses at once) or stopped (the send reaches its limit). The
-// mutex fails the test when it is taken while held: on one thread that is
-// a level held across a window message.
+// mutex counts every take while it is held: on one thread that is a level
+// held across a window message, which would deadlock two processes.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +22,14 @@ namespace kx::test {
 
 class FakeMutex : public NamedMutexPort {
  public:
-  void Wait() override;
+  void Wait() override {
+    doubleTakes += held_ ? 1 : 0;
+    held_ = true;
+  }
   void Release() override { held_ = false; }
+  bool Held() const { return held_; }
+
+  int doubleTakes = 0;
 
  private:
   bool held_ = false;
@@ -92,6 +98,9 @@ class FakeAgent : public MessageEndpoint {
  public:
   FakeAgent(FakeDesktop& desktop, const char* name, CShareAgentListener* listener);
   ~FakeAgent() override;
+  // Ends as a killed process does: the window goes, the registration and
+  // everything queued for it stay in the region.
+  void Kill(FakeWindows& windows);
 
  private:
   RecursiveSharedLock lock_;

@@ -53,6 +53,10 @@ class MessagingTest : public ::testing::Test {
       : game_(std::make_unique<FakeAgent>(desktop_, "kx_vngame_1_name_", &gameListener_)),
         im_(std::make_unique<FakeAgent>(desktop_, "kx_im_name_", &imListener_)) {}
 
+  ~MessagingTest() override {
+    EXPECT_EQ(0, desktop_.mutex.doubleTakes) << "a lock level was held across a window message";
+  }
+
   FakeDesktop desktop_;
   KeepingListener gameListener_;
   KeepingListener imListener_;
