@@ -62,6 +62,12 @@ class FakeWindows : public MessageWindowPort {
   // Dispatches a message as if somebody sent it; the procedure's result.
   int64_t Deliver(uint64_t window, uint32_t message, uint64_t wParam, int64_t lParam);
   size_t Queued(uint64_t window) const;
+  // Empties every window's queue.
+  void ClearQueues() {
+    for (auto& [handle, window] : windows_) {
+      window.queue.clear();
+    }
+  }
 
   bool IsWindow(uint64_t window) override { return windows_.count(window) != 0; }
   void BringToForeground(uint64_t window) override { foreground.push_back(window); }
