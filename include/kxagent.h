@@ -156,11 +156,19 @@ KXAGENT_API const char* AgentGetName(void);
 KXAGENT_API bool AgentPostToIm(const struct KxPacket* packet);
 KXAGENT_API bool AgentPostToLauncher(const struct KxPacket* packet);
 
+/* How long ordinals 8 and 9 wait for the peer's answer at most. */
+#define KX_REQUEST_LIMIT_MILLISECONDS 20000
+
 /* Ordinals 8 and 9. Sends the request to the IM client or the launcher and
- * waits, without a time-out, until the peer's window thread has answered.
- * True when the reply's command and values were read into `reply` (its read
- * cursor stays where it was); on false `reply` is unchanged. Null packets
- * return false. */
+ * waits until the peer's window thread has answered, at most
+ * KX_REQUEST_LIMIT_MILLISECONDS; while it waits, the calling thread still
+ * handles requests sent to it. A peer whose thread has not retrieved window
+ * messages for about 5 seconds counts as hung, and the call returns false
+ * at once. True when the reply's command and values were read into `reply`
+ * (its read cursor stays where it was); on false `reply` is unchanged. A
+ * false that came from the limit leaves the request, or the peer's late
+ * reply, in the region: the request until the peer unregisters, the reply
+ * until this agent disconnects. Null packets return false. */
 KXAGENT_API bool AgentSendToIm(const struct KxPacket* request, struct KxPacket* reply);
 KXAGENT_API bool AgentSendToLauncher(const struct KxPacket* request, struct KxPacket* reply);
 

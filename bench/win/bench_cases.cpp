@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench_names.h"
-#include "channel/post_send.h"
+#include "messaging/post_send.h"
 #include "region/agent_registry.h"
 
 namespace kx::bench {

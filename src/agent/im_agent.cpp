@@ -2,11 +2,10 @@
 
 #include <new>
 
-#include "channel/connect_trace.h"
+#include "agent/connect_trace.h"
 #include "lock/recursive_shared_lock.h"
 #include "region/agent_names.h"
 #include "region/agent_registry.h"
-#include "text/text_convert.h"
 #include "trace/core/trace_sink.h"
 
 namespace kx {
@@ -25,13 +24,13 @@ ConnectResult CIMAgent::Connect(std::string_view suffix) {
     ClearFailureNote();
   }
   try {
-    channel_ = AgentChannel::Open(Utf8ToWide(kCenterName).c_str(), name.c_str(), this);
+    channel_ = connections_->Open(name.c_str(), this);
   } catch (const std::bad_alloc&) {
-    TraceConnect(name, ConnectResult::kFailed);
+    TraceConnect(name, ConnectResult::kFailed, *connections_);
     return ConnectResult::kFailed;
   }
   const ConnectResult result = channel_->Outcome();
-  TraceConnect(name, result);
+  TraceConnect(name, result, *connections_);
   if (result != ConnectResult::kConnected) {
     Disconnect();
     return result;
@@ -66,7 +65,12 @@ bool CIMAgent::IsConnected() {
   return own != 0 && published == own && channel_->Windows().IsWindow(own);
 }
 
-void CIMAgent::OnMessage(const Packet& packet, int64_t, Packet*) {
+void CIMAgent::OnMessage(const Packet& packet, int64_t sender, Packet* reply) {
+  Packet copy = packet;
+  TakeMessage(copy, sender, reply);
+}
+
+void CIMAgent::TakeMessage(Packet& packet, int64_t, Packet*) {
   inbox_.Append(packet);
 }
 

@@ -1,6 +1,6 @@
 // CIMAgent is the game's agent: it connects the calling process under a game
-// agent name, owns the channel while connected, and keeps every packet that
-// arrives in an inbox until the program takes it.
+// agent name, owns the connection while connected, and keeps every packet
+// that arrives in an inbox until the program takes it.
 //
 // Connect and Disconnect are not locked: callers serialise them against
 // every other call on the agent. Only the inbox is shared with other threads.
@@ -11,15 +11,17 @@
 #include <string>
 #include <string_view>
 
+#include "agent/connection_port.h"
 #include "agent/inbox.h"
-#include "channel/agent_channel.h"
-#include "channel/listener.h"
+#include "messaging/listener.h"
+#include "messaging/message_endpoint.h"
 
 namespace kx {
 
 class CIMAgent final : public CShareAgentListener {
  public:
-  CIMAgent() = default;
+  CIMAgent(ConnectionPort& connections, InboxLockPort& inboxLock)
+      : connections_(&connections), inbox_(inboxLock) {}
   ~CIMAgent() override;
   CIMAgent(const CIMAgent&) = delete;
   CIMAgent& operator=(const CIMAgent&) = delete;
@@ -27,21 +29,24 @@ class CIMAgent final : public CShareAgentListener {
   // The name already connected with a live window gives kConnected and keeps
   // the inbox; any other name first drops the current connection and its
   // inbox.
-  ConnectResult Connect(std::string_view suffix);
+  [[nodiscard]] ConnectResult Connect(std::string_view suffix);
   void Disconnect();
   // Connected and the agent's own window still exists.
-  bool IsConnected();
+  [[nodiscard]] bool IsConnected();
   // The full agent name; empty while not connected.
   const std::string& GetName() const { return agentName_; }
-  // The open channel, or null while not connected.
-  AgentChannel* Channel() const { return channel_.get(); }
+  // The open connection, or null while not connected.
+  MessageEndpoint* Channel() const { return channel_.get(); }
 
   // Appends a copy of every post and request; the reply stays empty.
   void OnMessage(const Packet& packet, int64_t sender, Packet* reply) override;
-  bool PopMessage(Packet& destination) { return inbox_.Take(destination); }
+  // Appends the received packet itself, its bytes moved into the inbox.
+  void TakeMessage(Packet& packet, int64_t sender, Packet* reply) override;
+  [[nodiscard]] bool PopMessage(Packet& destination) { return inbox_.Take(destination); }
 
  private:
-  std::unique_ptr<AgentChannel> channel_;
+  ConnectionPort* connections_;
+  std::unique_ptr<MessageEndpoint> channel_;
   std::string agentName_;
   Inbox inbox_;
 };

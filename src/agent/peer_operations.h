@@ -9,11 +9,12 @@
 namespace kx {
 
 // True when the packet was queued for the peer and its window notified.
-bool PostToPeer(CIMAgent& agent, const char* peerName, const Packet& packet);
+[[nodiscard]] bool PostToPeer(CIMAgent& agent, const char* peerName, const Packet& packet);
 // True when the peer answered and its reply was read into `reply`, which is
 // left as it was otherwise.
-bool SendToPeer(CIMAgent& agent, const char* peerName, const Packet& request, Packet& reply);
+[[nodiscard]] bool SendToPeer(CIMAgent& agent, const char* peerName, const Packet& request,
+                              Packet& reply);
 // True when the name is registered and the window in its record exists.
-bool IsPeerAlive(CIMAgent& agent, const char* peerName);
+[[nodiscard]] bool IsPeerAlive(CIMAgent& agent, const char* peerName);
 
 }  // namespace kx

@@ -8,7 +8,7 @@ namespace kx {
 namespace {
 
 // The channel to use for a key, or null when the operation must not start.
-AgentChannel* ChannelFor(const CIMAgent& agent, const char* key) {
+MessageEndpoint* ChannelFor(const CIMAgent& agent, const char* key) {
   if (agent.Channel() == nullptr) {
     NoteFailure(TraceReason::kNotConnected);
   }
@@ -18,7 +18,7 @@ AgentChannel* ChannelFor(const CIMAgent& agent, const char* key) {
 }  // namespace
 
 bool HasSharedValue(CIMAgent& agent, const char* key) {
-  AgentChannel* channel = ChannelFor(agent, key);
+  MessageEndpoint* channel = ChannelFor(agent, key);
   if (channel == nullptr) {
     return false;
   }
@@ -27,7 +27,7 @@ bool HasSharedValue(CIMAgent& agent, const char* key) {
 }
 
 bool RemoveSharedValue(CIMAgent& agent, const char* key) {
-  AgentChannel* channel = ChannelFor(agent, key);
+  MessageEndpoint* channel = ChannelFor(agent, key);
   if (channel == nullptr) {
     return false;
   }
@@ -36,7 +36,7 @@ bool RemoveSharedValue(CIMAgent& agent, const char* key) {
 }
 
 bool SetSharedValue(CIMAgent& agent, const char* key, const CellValue& value) {
-  AgentChannel* channel = ChannelFor(agent, key);
+  MessageEndpoint* channel = ChannelFor(agent, key);
   if (channel == nullptr) {
     return false;
   }
@@ -45,7 +45,7 @@ bool SetSharedValue(CIMAgent& agent, const char* key, const CellValue& value) {
 }
 
 std::optional<StoredValue> LookupSharedValue(CIMAgent& agent, const char* key) {
-  AgentChannel* channel = ChannelFor(agent, key);
+  MessageEndpoint* channel = ChannelFor(agent, key);
   if (channel == nullptr) {
     return std::nullopt;
   }

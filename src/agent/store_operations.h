@@ -11,13 +11,13 @@
 
 namespace kx {
 
-bool HasSharedValue(CIMAgent& agent, const char* key);
+[[nodiscard]] bool HasSharedValue(CIMAgent& agent, const char* key);
 // True when the key was present; it is gone afterwards.
-bool RemoveSharedValue(CIMAgent& agent, const char* key);
+[[nodiscard]] bool RemoveSharedValue(CIMAgent& agent, const char* key);
 // True when stored; false keeps any previous value.
 bool SetSharedValue(CIMAgent& agent, const char* key, const CellValue& value);
 // The value copied out of the region, or nothing for an absent key or a
 // cell that does not decode.
-std::optional<StoredValue> LookupSharedValue(CIMAgent& agent, const char* key);
+[[nodiscard]] std::optional<StoredValue> LookupSharedValue(CIMAgent& agent, const char* key);
 
 }  // namespace kx

@@ -58,7 +58,9 @@ class ObjectSecurity {
 
 }  // namespace
 
-AgentChannel::AgentChannel(const wchar_t* regionName) {
+// The base keeps references to the lock and the window system, which are
+// built right after it and used only once the channel opens.
+AgentChannel::AgentChannel(const wchar_t* regionName) : MessageEndpoint(lock_, windows_) {
   if (regionName != nullptr) {
     lstrcpynW(regionName_, regionName, static_cast<int>(kRegionNameUnits));
   }
@@ -84,7 +86,7 @@ void AgentChannel::OpenUnderName(const wchar_t* regionName, const char* agentNam
     bool created = false;
     if (MapRegion(regionName, security.Attributes(), created)) {
       if (created) {
-        InitializeRegion(region_);
+        InitializeRegion(Region());
       }
       Register(agentName, listener);
     }
@@ -127,7 +129,7 @@ bool AgentChannel::MapRegion(const wchar_t* regionName, void* security, bool& cr
     NoteFailure(TraceReason::kKernelObjectFailed, GetLastError());
     return false;
   }
-  region_ = RegionView(static_cast<uint8_t*>(view_), static_cast<size_t>(kRegionSize));
+  SetRegion(RegionView(static_cast<uint8_t*>(view_), static_cast<size_t>(kRegionSize)));
   return true;
 }
 
@@ -135,23 +137,43 @@ void AgentChannel::Register(const char* agentName, CShareAgentListener* listener
   RegionOffset node = 0;
   ConnectResult result = ConnectResult::kFailed;
   try {
-    result = RegisterAgent(region_, agentName, windows_, node);
+    result = RegisterAgent(Region(), agentName, windows_, node);
   } catch (...) {
     result = ConnectResult::kFailed;
   }
-  if (result == ConnectResult::kConnected) {
-    if (listener != nullptr) {
-      result = CreateAgentWindow(*this, node, listener);
-    } else {
-      selfNode_ = node;
-    }
+  uint64_t window = 0;
+  if (result == ConnectResult::kConnected && listener != nullptr) {
+    window = MakeWindow(node);
+    result = window != 0 ? result : ConnectResult::kFailed;
   }
-  outcome_ = result;
+  SetOutcome(result);
   if (result == ConnectResult::kConnected) {
+    Attach(node, listener, window);
     if (TraceSink* sink = ActiveTraceSink()) {
       sink->SetAgentName(agentName);
     }
   }
+}
+
+// The handle reaches the record only once the window exists, so the
+// unregistration of a failure finds no window and removes only the region
+// side.
+uint64_t AgentChannel::MakeWindow(RegionOffset node) {
+  const std::wstring className = FormatObjectName(regionName_, kClassSuffix);
+  const RegionOffset record = ResolveAgentRecord(Region(), node);
+  HWND window = nullptr;
+  if (record == 0) {
+    NoteFailure(TraceReason::kWindowNotMade);
+  } else {
+    window = CreateAgentWindow(*this, className);
+  }
+  if (window == nullptr) {
+    (void)UnregisterAgent(Region(), node, windows_);
+    return 0;
+  }
+  PublishRecordWindow(Region(), record, FromWindowHandle(window));
+  windows_.Own(FromWindowHandle(window), className);
+  return FromWindowHandle(window);
 }
 
 void AgentChannel::ReleaseHandles() {
@@ -159,7 +181,7 @@ void AgentChannel::ReleaseHandles() {
     UnmapViewOfFile(view_);
     view_ = nullptr;
   }
-  region_ = RegionView(nullptr, 0);
+  SetRegion(RegionView(nullptr, 0));
   mapping_.Reset();
   if (mutex_.IsOpen()) {
     mutex_.Close();
@@ -170,17 +192,15 @@ void AgentChannel::ReleaseHandles() {
 AgentChannel::~AgentChannel() {
   if (IsOpen()) {
     LockGuard guard(lock_);
-    UnregisterAgent(region_, selfNode_, windows_);
-    selfNode_ = 0;
+    (void)UnregisterAgent(Region(), SelfNode(), windows_);
+    Detach();
     if (TraceSink* sink = ActiveTraceSink()) {
       sink->SetAgentName({});
     }
   }
   // A record that another process damaged may no longer name this window,
-  // and the window must not outlive the channel its procedure points to.
-  if (window_ != 0) {
-    DestroyAgentWindow(*this, ToWindowHandle(window_));
-  }
+  // and the window must not outlive the endpoint its procedure points to.
+  windows_.DestroyAgentWindow(windows_.OwnWindow());
   ReleaseHandles();
 }
 

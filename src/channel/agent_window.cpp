@@ -1,23 +1,12 @@
 #include "channel/agent_window.h"
 
-#include <string>
-
-#include "channel/agent_channel.h"
-#include "channel/agent_messages.h"
 #include "channel/message_filter.h"
-#include "channel/object_names.h"
-#include "channel/receive.h"
-#include "channel/window_handle.h"
-#include "region/agent_registry.h"
+#include "messaging/agent_dispatch.h"
 #include "trace/core/trace_sink.h"
 
 namespace kx {
 
 namespace {
-
-std::wstring ClassName(const AgentChannel& channel) {
-  return FormatObjectName(channel.RegionName(), kClassSuffix);
-}
 
 bool RegisterAgentClass(const std::wstring& className, HINSTANCE instance) {
   WNDCLASSEXW windowClass{};
@@ -31,42 +20,42 @@ bool RegisterAgentClass(const std::wstring& className, HINSTANCE instance) {
   return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-AgentChannel* AttachedChannel(HWND window) {
-  return reinterpret_cast<AgentChannel*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+MessageEndpoint* AttachedEndpoint(HWND window) {
+  return reinterpret_cast<MessageEndpoint*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
 void Detach(HWND window) {
   SetWindowLongPtrW(window, GWLP_USERDATA, 0);
 }
 
-// The channel whose window this thread is creating right now. The window
-// takes its channel from here, never from the creation parameter that a
+// The endpoint whose window this thread is creating right now. The window
+// takes its endpoint from here, never from the creation parameter that a
 // WM_NCCREATE carries: any process can send that message with any pointer.
-thread_local AgentChannel* tCreatingChannel = nullptr;
+thread_local MessageEndpoint* tCreatingEndpoint = nullptr;
 
-HWND CreateWindowFor(AgentChannel& channel, const std::wstring& className, HINSTANCE instance) {
-  tCreatingChannel = &channel;
+HWND CreateWindowFor(MessageEndpoint& endpoint, const std::wstring& className, HINSTANCE instance) {
+  tCreatingEndpoint = &endpoint;
   HWND window = CreateWindowExW(0, className.c_str(), L"", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0,
-                                HWND_MESSAGE, nullptr, instance, &channel);
-  tCreatingChannel = nullptr;
+                                HWND_MESSAGE, nullptr, instance, &endpoint);
+  tCreatingEndpoint = nullptr;
   return window;
 }
 
-// Attaches the channel of the creation under way on this thread; a
-// WM_NCCREATE at any other time, or for a window that has its channel
+// Attaches the endpoint of the creation under way on this thread; a
+// WM_NCCREATE at any other time, or for a window that has its endpoint
 // already, is answered without reading its parameter.
 LRESULT AttachOnCreate(HWND window, WPARAM wParam, LPARAM lParam) {
-  AgentChannel* creating = tCreatingChannel;
-  if (creating == nullptr || AttachedChannel(window) != nullptr) {
+  MessageEndpoint* creating = tCreatingEndpoint;
+  if (creating == nullptr || AttachedEndpoint(window) != nullptr) {
     return FALSE;
   }
-  tCreatingChannel = nullptr;
+  tCreatingEndpoint = nullptr;
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creating));
   return DefWindowProcW(window, WM_NCCREATE, wParam, lParam);
 }
 
 // Destroys a window of this thread, detached first so that nothing its
-// destruction sends reaches the channel.
+// destruction sends reaches the endpoint.
 void DestroyDetached(HWND window) {
   Detach(window);
   DestroyWindow(window);
@@ -78,78 +67,50 @@ void Paint(HWND window) {
   EndPaint(window, &paint);
 }
 
-LRESULT Dispatch(AgentChannel& channel, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  const auto offsetInWParam = static_cast<RegionOffset>(static_cast<uint32_t>(wParam));
-  switch (message) {
-    case WM_PAINT:
-      Paint(window);
-      return 0;
-    case WM_AGENT_POST:
-      ReceivePost(channel, lParam);
-      return 0;
-    case WM_AGENT_SEND:
-      return static_cast<LRESULT>(AnswerRequest(channel, lParam, offsetInWParam));
-    case WM_AGENT_WAKE:
-      ReceiveWake(channel, offsetInWParam);
-      return 0;
-    default:
-      break;
-  }
-  if (message >= kFirstListenerMessage) {
-    if (CShareAgentListener* listener = channel.Listener()) {
-      listener->OnWindowMessage(message, wParam, lParam);
-    }
+LRESULT Dispatch(MessageEndpoint& endpoint, HWND window, UINT message, WPARAM wParam,
+                 LPARAM lParam) {
+  if (message == WM_PAINT) {
+    Paint(window);
     return 0;
   }
-  return DefWindowProcW(window, message, wParam, lParam);
+  const std::optional<int64_t> result =
+      DispatchAgentMessage(endpoint, message, static_cast<uint64_t>(wParam), lParam);
+  return result ? static_cast<LRESULT>(*result) : DefWindowProcW(window, message, wParam, lParam);
 }
 
 }  // namespace
 
-ConnectResult CreateAgentWindow(AgentChannel& channel, RegionOffset node,
-                                CShareAgentListener* listener) {
-  const std::wstring className = ClassName(channel);
+HWND CreateAgentWindow(MessageEndpoint& endpoint, const std::wstring& className) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  const RegionOffset record = ResolveAgentRecord(channel.Region(), node);
-  if (record == 0 || !RegisterAgentClass(className, instance)) {
+  if (!RegisterAgentClass(className, instance)) {
     NoteFailure(TraceReason::kWindowNotMade, GetLastError());
-    UnregisterAgent(channel.Region(), node, channel.Windows());
-    return ConnectResult::kFailed;
+    return nullptr;
   }
-  HWND window = CreateWindowFor(channel, className, instance);
+  HWND window = CreateWindowFor(endpoint, className, instance);
   if (window == nullptr) {
     NoteFailure(TraceReason::kWindowNotMade, GetLastError());
     UnregisterClassW(className.c_str(), instance);
-    UnregisterAgent(channel.Region(), node, channel.Windows());
-    return ConnectResult::kFailed;
+    return nullptr;
   }
   if (!AllowAgentMessages(window)) {
     NoteFailure(TraceReason::kWindowNotMade, GetLastError());
     DestroyDetached(window);
     UnregisterClassW(className.c_str(), instance);
-    UnregisterAgent(channel.Region(), node, channel.Windows());
-    return ConnectResult::kFailed;
+    return nullptr;
   }
-  PublishRecordWindow(channel.Region(), record, FromWindowHandle(window));
-  channel.window_ = FromWindowHandle(window);
-  channel.selfNode_ = node;
-  channel.listener_ = listener;
-  return ConnectResult::kConnected;
+  return window;
 }
 
-void DestroyAgentWindow(AgentChannel& channel, HWND window) {
-  // Detached first: the window procedure lets only a window without a
-  // channel be closed.
+void DestroyAgentWindow(HWND window, const std::wstring& className) {
+  // Detached first: the window procedure lets only a window without an
+  // endpoint be closed.
   if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
     DestroyDetached(window);
   } else {
     Detach(window);
     PostMessageW(window, WM_CLOSE, 0, 0);
   }
-  if (channel.window_ == FromWindowHandle(window)) {
-    channel.window_ = 0;
-  }
-  UnregisterClassW(ClassName(channel).c_str(), GetModuleHandleW(nullptr));
+  UnregisterClassW(className.c_str(), GetModuleHandleW(nullptr));
 }
 
 LRESULT CALLBACK AgentWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -158,19 +119,19 @@ LRESULT CALLBACK AgentWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     if (message == WM_NCCREATE) {
       return AttachOnCreate(window, wParam, lParam);
     }
-    AgentChannel* channel = AttachedChannel(window);
-    if (channel == nullptr) {
+    MessageEndpoint* endpoint = AttachedEndpoint(window);
+    if (endpoint == nullptr) {
       return DefWindowProcW(window, message, wParam, lParam);
     }
     // Any process can send or post any message to this window. Only the
-    // channel's own close ends it, and that detaches the channel first; so
-    // while a channel is attached, a close is somebody else's and is not
-    // obeyed. A destruction notice does not detach either: a posted one
-    // destroys nothing, and after a real one no message arrives.
+    // channel's own close ends it, and that detaches the endpoint first; so
+    // while one is attached, a close is somebody else's and is not obeyed.
+    // A destruction notice does not detach either: a posted one destroys
+    // nothing, and after a real one no message arrives.
     if (message == WM_CLOSE) {
       return 0;
     }
-    return Dispatch(*channel, window, message, wParam, lParam);
+    return Dispatch(*endpoint, window, message, wParam, lParam);
   } catch (...) {
     return 0;
   }

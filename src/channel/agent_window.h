@@ -6,26 +6,22 @@
 
 #include <windows.h>
 
-#include <cstdint>
+#include <string>
 
-#include "channel/listener.h"
-#include "region/connect_result.h"
-#include "region/layout.h"
+#include "messaging/message_endpoint.h"
 
 namespace kx {
 
-class AgentChannel;
-
-// Registers the window class (an existing one of the same name is reused),
-// creates the window, lets the agent messages through the message filter and
-// publishes the handle in the record of `node`. On failure undoes what it
-// made, unregisters `node` and returns kFailed; kConnected on success.
-ConnectResult CreateAgentWindow(AgentChannel& channel, RegionOffset node,
-                                CShareAgentListener* listener);
+// Registers the window class `className` (an existing one of that name is
+// reused), creates the window attached to `endpoint` on the calling thread
+// and lets the agent messages through the message filter. Null on failure,
+// with the window and the class it made undone.
+[[nodiscard]] HWND CreateAgentWindow(MessageEndpoint& endpoint, const std::wstring& className);
 
 // Destroys the window on its own thread, or posts it WM_CLOSE from any other
-// thread; detaches the channel from it at once.
-void DestroyAgentWindow(AgentChannel& channel, HWND window);
+// thread; detaches its endpoint at once, and unregisters the class when no
+// window of it is left.
+void DestroyAgentWindow(HWND window, const std::wstring& className);
 
 LRESULT CALLBACK AgentWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

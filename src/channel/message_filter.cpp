@@ -1,6 +1,6 @@
 #include "channel/message_filter.h"
 
-#include "channel/agent_messages.h"
+#include "messaging/agent_messages.h"
 
 namespace kx {
 

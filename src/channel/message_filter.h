@@ -16,6 +16,6 @@ enum class MessageFilterCall {
 // False when the version cannot be read, the library or function is
 // missing, or the filter refuses one of the messages. `used`, when given,
 // receives the function chosen for this version.
-bool AllowAgentMessages(HWND window, MessageFilterCall* used = nullptr);
+[[nodiscard]] bool AllowAgentMessages(HWND window, MessageFilterCall* used = nullptr);
 
 }  // namespace kx

@@ -13,12 +13,12 @@ class Win32NamedMutex : public NamedMutexPort {
  public:
   // Creates the mutex or opens the existing one of that name; false when
   // neither works.
-  bool Open(const wchar_t* name, SECURITY_ATTRIBUTES* security);
+  [[nodiscard]] bool Open(const wchar_t* name, SECURITY_ATTRIBUTES* security);
   void Close() { handle_.Reset(); }
   bool IsOpen() const { return handle_.Valid(); }
 
   // Waits at most `milliseconds`; an abandoned mutex counts as acquired.
-  bool WaitFor(uint32_t milliseconds);
+  [[nodiscard]] bool WaitFor(uint32_t milliseconds);
   void Wait() override;
   void Release() override;
 

@@ -1,9 +1,10 @@
 #include "channel/win32_window_system.h"
 
-#include "channel/agent_channel.h"
-#include "channel/agent_messages.h"
+#include <utility>
+
 #include "channel/agent_window.h"
 #include "channel/window_handle.h"
+#include "messaging/agent_messages.h"
 
 namespace kx {
 
@@ -33,9 +34,15 @@ bool Win32WindowSystem::PostWake(uint64_t window, RegionOffset wakeNode) {
 void Win32WindowSystem::DestroyAgentWindow(uint64_t window) {
   // The handle comes from the region, which any process may have written:
   // only this channel's own window is ever closed.
-  if (window != 0 && window == channel_->Window()) {
-    kx::DestroyAgentWindow(*channel_, ToWindowHandle(window));
+  if (window != 0 && window == ownWindow_) {
+    ownWindow_ = 0;
+    kx::DestroyAgentWindow(ToWindowHandle(window), className_);
   }
+}
+
+void Win32WindowSystem::Own(uint64_t window, std::wstring className) {
+  ownWindow_ = window;
+  className_ = std::move(className);
 }
 
 }  // namespace kx

@@ -11,11 +11,20 @@
 #define KXAGENT_API extern "C"
 #include "interface/global_agent.h"
 #include "kxagent.h"
+#include "messaging/agent_messages.h"
+#include "messaging/post_send.h"
+#include "packet/packet.h"
 #include "trace/core/trace_sink.h"
 
 #include <string_view>
 
 namespace kx {
+
+// The public header spells these constants for C callers; they are the
+// library's own.
+static_assert(KX_INVALID_COMMAND == kInvalidCommand);
+static_assert(KX_WM_AGENT_WAKE == WM_AGENT_WAKE);
+static_assert(KX_REQUEST_LIMIT_MILLISECONDS == kRequestLimitMilliseconds);
 
 // A caller's text argument; a null pointer reads as the empty text.
 inline std::string_view TextOrEmpty(const char* text) {

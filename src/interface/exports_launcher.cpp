@@ -12,7 +12,7 @@ namespace {
 // failure the caller gets "" and its previous result string is left as it was.
 template <typename FindPath>
 const char* PathResult(kx::TextResult which, FindPath findPath) {
-  return kx::Guarded<const char*>("", [&] {
+  return kx::Guarded<const char*>(kx::kEmptyText, [&] {
     std::string& result = kx::ThreadTextResult(which);
     kx::WideToAnsi(findPath(), result);
     return result.c_str();

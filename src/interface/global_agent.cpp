@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "channel/win32_connections.h"
+#include "channel/win32_critical_section.h"
 #include "trace/trace_output.h"
 
 namespace kx {
@@ -19,17 +21,29 @@ namespace {
 // leave them behind in the host.
 enum AgentState : int { kNotBuilt, kBuilding, kBuilt };
 
-alignas(CIMAgent) unsigned char g_agentStorage[sizeof(CIMAgent)];
+// The agent over the Win32 side of its ports; destroyed in reverse order,
+// the agent first.
+struct GlobalAgent {
+  Win32Connections connections;
+  Win32CriticalSection inboxLock;
+  CIMAgent agent{connections, inboxLock};
+};
+
+alignas(GlobalAgent) unsigned char g_agentStorage[sizeof(GlobalAgent)];
 std::atomic<int> g_agentState{kNotBuilt};
 
+GlobalAgent& Stored() {
+  return *std::launder(reinterpret_cast<GlobalAgent*>(g_agentStorage));
+}
+
 CIMAgent& StoredAgent() {
-  return *std::launder(reinterpret_cast<CIMAgent*>(g_agentStorage));
+  return Stored().agent;
 }
 
 // Registered with the library's own exit list, which runs when the library
 // is unloaded or the process ends.
 void DestroyAgent() {
-  StoredAgent().~CIMAgent();
+  Stored().~GlobalAgent();
 }
 
 }  // namespace
@@ -44,7 +58,7 @@ CIMAgent& GetGlobalAgent() {
     // of the process is already traced, and it is closed after the agent's
     // disconnect at unloading has been traced.
     ConfigureTraceOnce();
-    new (g_agentStorage) CIMAgent();
+    new (g_agentStorage) GlobalAgent();
     std::atexit(DestroyAgent);
     g_agentState.store(kBuilt, std::memory_order_release);
   } else {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "channel/agent_channel.h"
-#include "channel/listener.h"
+#include "messaging/listener.h"
 #include "reply_rule.h"
 
 namespace kx {

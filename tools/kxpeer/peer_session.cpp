@@ -5,12 +5,13 @@
 #include <cmath>
 #include <memory>
 
+#include "agent/connect_trace.h"
 #include "channel/agent_channel.h"
-#include "channel/agent_messages.h"
-#include "channel/connect_trace.h"
-#include "channel/post_send.h"
+#include "channel/win32_connections.h"
 #include "console_io.h"
 #include "console_quit.h"
+#include "messaging/agent_messages.h"
+#include "messaging/post_send.h"
 #include "peer_listener.h"
 #include "region/agent_registry.h"
 #include "region/message_queue.h"
@@ -47,7 +48,8 @@ PeerChannel OpenAs(const PeerOptions& options, const std::string& name,
   PeerChannel channel(
       AgentChannel::Open(Utf8ToWide(options.regionName).c_str(), name.c_str(), &listener).release(),
       ChannelCloser{name});
-  TraceConnect(name, channel->Outcome());
+  Win32Connections connections;
+  TraceConnect(name, channel->Outcome(), connections);
   if (channel->Outcome() == ConnectResult::kNameHeld) {
     PrintErrorLine("kxpeer: the name " + name +
                    " is held by a running agent (it was woken, and its process may take the "

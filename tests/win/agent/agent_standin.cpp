@@ -21,9 +21,9 @@
 #include <string>
 
 #include "channel/agent_channel.h"
-#include "channel/post_send.h"
 #include "channel/scoped_handle.h"
 #include "helper_lines.h"
+#include "messaging/post_send.h"
 #include "region/agent_names.h"
 #include "region/agent_registry.h"
 #include "text/text_convert.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "channel/agent_channel.h"
-#include "channel/listener.h"
+#include "messaging/listener.h"
 #include "packet/packet.h"
 
 namespace kx::test {

@@ -6,9 +6,9 @@
 
 #include <climits>
 
-#include "channel/agent_messages.h"
-#include "channel/post_send.h"
 #include "channel/window_handle.h"
+#include "messaging/agent_messages.h"
+#include "messaging/post_send.h"
 #include "peer_fixture.h"
 #include "peer_protocol.h"
 #include "region/agent_registry.h"

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "channel/post_send.h"
 #include "channel/scoped_handle.h"
 #include "channel/window_handle.h"
+#include "messaging/post_send.h"
 #include "peer_fixture.h"
 #include "peer_protocol.h"
 #include "region/agent_registry.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "channel/agent_channel.h"
-#include "channel/agent_messages.h"
 #include "channel/scoped_handle.h"
 #include "channel/window_handle.h"
 #include "channel_test_support.h"
+#include "messaging/agent_messages.h"
 #include "peer_process.h"
 #include "peer_protocol.h"
 #include "region/agent_registry.h"

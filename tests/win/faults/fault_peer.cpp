@@ -29,8 +29,8 @@
 
 #include "channel/agent_channel.h"
 #include "channel/object_names.h"
-#include "channel/post_send.h"
 #include "line_fields.h"
+#include "messaging/post_send.h"
 #include "region/agent_registry.h"
 #include "region/message_queue.h"
 #include "text/text_convert.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "channel/listener.h"
 #include "child_process.h"
 #include "kx_ordinals.h"
 #include "line_fields.h"
+#include "messaging/listener.h"
 #include "packet/packet.h"
 #include "region/agent_names.h"
 

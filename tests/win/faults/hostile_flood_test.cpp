@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "channel/agent_channel.h"
-#include "channel/agent_messages.h"
-#include "channel/post_send.h"
 #include "channel/window_handle.h"
 #include "fault_support.h"
+#include "messaging/agent_messages.h"
+#include "messaging/post_send.h"
 #include "region/agent_registry.h"
 #include "region/message_queue.h"
 #include "region_snapshot.h"

@@ -1,6 +1,6 @@
-#include "channel/message_trace.h"
+#include "messaging/message_trace.h"
 
-#include <windows.h>
+#include <chrono>
 
 namespace kx {
 
@@ -16,6 +16,12 @@ void TraceMessage(TraceSink& sink, TraceEventKind kind, MessageKind message, con
   sink.Write(event);
 }
 
+int64_t SteadyMicroseconds() noexcept {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 void TraceReceiveFailure(TraceSink& sink, std::string_view handler) noexcept {
   TraceEvent event;
   event.kind = TraceEventKind::kFailed;
@@ -23,16 +29,6 @@ void TraceReceiveFailure(TraceSink& sink, std::string_view handler) noexcept {
   event.failure = TakeFailureNote();
   if (event.failure.reason != TraceReason::kNone) {
     sink.Write(event);
-  }
-}
-
-void NoteWindowRefused(uint64_t window) noexcept {
-  const DWORD error = GetLastError();
-  const HWND handle = reinterpret_cast<HWND>(static_cast<uintptr_t>(window));
-  if (IsWindow(handle)) {
-    NoteFailure(TraceReason::kMessageRefused, error);
-  } else {
-    NoteFailure(TraceReason::kPeerWindowGone, static_cast<int64_t>(window));
   }
 }
 

@@ -1,9 +1,9 @@
-#include "channel/receive.h"
+#include "messaging/receive.h"
 
 #include <string>
 
-#include "channel/agent_channel.h"
-#include "channel/message_trace.h"
+#include "messaging/message_endpoint.h"
+#include "messaging/message_trace.h"
 #include "packet/spare_packet.h"
 #include "region/agent_registry.h"
 #include "region/message_queue.h"
@@ -20,11 +20,11 @@ RegionOffset LowOffset(int64_t word) {
 // The received message's event, written while the handler still holds the
 // lock under which the sender's name is read; a wake names no sender. True,
 // so that it closes the chain of tests of a take that succeeded.
-bool TraceTaken(AgentChannel& channel, MessageKind kind, const Packet& packet, int64_t sender) {
+bool TraceTaken(MessageEndpoint& endpoint, MessageKind kind, const Packet& packet, int64_t sender) {
   if (TraceSink* sink = ActiveTraceSink()) [[unlikely]] {
     TraceMessage(
         *sink, TraceEventKind::kReceived, kind, packet,
-        kind == MessageKind::kWake ? std::string_view() : AgentNameOf(channel.Region(), sender));
+        kind == MessageKind::kWake ? std::string_view() : AgentNameOf(endpoint.Region(), sender));
   }
   return true;
 }
@@ -38,43 +38,43 @@ void TraceFailedHandler(std::string_view handler) {
 
 // Takes a direct-queue node addressed with `check` into `packet`; false when
 // the offset fails the test or the node cannot be copied.
-bool TakeDirectNode(AgentChannel& channel, RegionOffset node, int32_t check, Packet& packet,
+bool TakeDirectNode(MessageEndpoint& endpoint, RegionOffset node, int32_t check, Packet& packet,
                     int64_t sender) {
-  LockGuard guard(channel.Lock());
-  return CheckMessageOffset(channel.Region(), node, check) &&
-         DequeueMessage(channel.Region(), node, &packet) != 0 &&
-         TraceTaken(channel, MessageKind::kRequest, packet, sender);
+  LockGuard guard(endpoint.Lock());
+  return CheckMessageOffset(endpoint.Region(), node, check) &&
+         DequeueMessage(endpoint.Region(), node, &packet) != 0 &&
+         TraceTaken(endpoint, MessageKind::kRequest, packet, sender);
 }
 
 // A wake carries the check value 0, as every post does, so the check alone
 // would let a stray WM_AGENT_WAKE take a post, or another agent's wake, from
 // another queue: the node must also be linked in this agent's own direct
 // queue, where every wake addressed to it is queued.
-bool TakeOwnWakeNode(AgentChannel& channel, RegionOffset node, Packet& packet) {
-  LockGuard guard(channel.Lock());
-  RegionView& region = channel.Region();
-  const RegionOffset record = ResolveAgentRecord(region, channel.SelfNode());
+bool TakeOwnWakeNode(MessageEndpoint& endpoint, RegionOffset node, Packet& packet) {
+  LockGuard guard(endpoint.Lock());
+  RegionView& region = endpoint.Region();
+  const RegionOffset record = ResolveAgentRecord(region, endpoint.SelfNode());
   return record != 0 && CheckMessageOffset(region, node, 0) &&
          QueueHoldsNode(region, DirectQueueOf(record), node) &&
          DequeueMessage(region, node, &packet) != 0 &&
-         TraceTaken(channel, MessageKind::kWake, packet, 0);
+         TraceTaken(endpoint, MessageKind::kWake, packet, 0);
 }
 
-bool TakeOldestPost(AgentChannel& channel, Packet& packet, int64_t sender) {
-  LockGuard guard(channel.Lock());
-  RegionView& region = channel.Region();
-  const RegionOffset record = ResolveAgentRecord(region, channel.SelfNode());
+bool TakeOldestPost(MessageEndpoint& endpoint, Packet& packet, int64_t sender) {
+  LockGuard guard(endpoint.Lock());
+  RegionView& region = endpoint.Region();
+  const RegionOffset record = ResolveAgentRecord(region, endpoint.SelfNode());
   if (record == 0) {
     return false;
   }
   const RegionOffset oldest = OldestMessage(region, PostQueueOf(record));
   return oldest != 0 && DequeueMessage(region, oldest, &packet) != 0 &&
-         TraceTaken(channel, MessageKind::kPost, packet, sender);
+         TraceTaken(endpoint, MessageKind::kPost, packet, sender);
 }
 
-RegionOffset QueueReply(AgentChannel& channel, int64_t sender, const Packet& reply) {
-  LockGuard guard(channel.Lock());
-  RegionView& region = channel.Region();
+RegionOffset QueueReply(MessageEndpoint& endpoint, int64_t sender, const Packet& reply) {
+  LockGuard guard(endpoint.Lock());
+  RegionView& region = endpoint.Region();
   const RegionOffset senderNode = LowOffset(sender);
   const RegionOffset record = ResolveAgentRecord(region, senderNode);
   if (record == 0) {
@@ -108,42 +108,43 @@ bool WakeText(const Packet& packet, std::wstring& text) {
 
 }  // namespace
 
-void ReceivePost(AgentChannel& channel, int64_t sender) noexcept {
+void ReceivePost(MessageEndpoint& endpoint, int64_t sender) noexcept {
   try {
-    if (channel.SelfNode() == 0) {
+    if (endpoint.SelfNode() == 0) {
       return;
     }
-    BorrowedPacket incoming(channel.SpareIncoming());
+    BorrowedPacket incoming(endpoint.SpareIncoming());
     Packet& packet = incoming.Get();
-    if (!TakeOldestPost(channel, packet, sender)) {
+    if (!TakeOldestPost(endpoint, packet, sender)) {
       TraceFailedHandler("receive-post");
       return;
     }
-    if (channel.Listener() != nullptr) {
-      channel.Listener()->OnMessage(packet, sender, nullptr);
+    if (endpoint.Listener() != nullptr) {
+      endpoint.Listener()->TakeMessage(packet, sender, nullptr);
     }
   } catch (...) {
   }
 }
 
-RegionOffset AnswerRequest(AgentChannel& channel, int64_t sender, RegionOffset request) noexcept {
+RegionOffset AnswerRequest(MessageEndpoint& endpoint, int64_t sender,
+                           RegionOffset request) noexcept {
   try {
-    // Without a node of its own the channel has no requests: a check of 0
+    // Without a node of its own the agent has no requests: a check of 0
     // would take a wake node for one.
-    if (channel.SelfNode() == 0) {
+    if (endpoint.SelfNode() == 0) {
       return 0;
     }
-    BorrowedPacket incoming(channel.SpareIncoming());
+    BorrowedPacket incoming(endpoint.SpareIncoming());
     Packet& packet = incoming.Get();
-    if (!TakeDirectNode(channel, request, channel.SelfNode(), packet, sender)) {
+    if (!TakeDirectNode(endpoint, request, endpoint.SelfNode(), packet, sender)) {
       TraceFailedHandler("receive-request");
       return 0;
     }
-    BorrowedPacket reply(channel.SpareReply());
-    if (channel.Listener() != nullptr) {
-      channel.Listener()->OnMessage(packet, sender, &reply.Get());
+    BorrowedPacket reply(endpoint.SpareReply());
+    if (endpoint.Listener() != nullptr) {
+      endpoint.Listener()->TakeMessage(packet, sender, &reply.Get());
     }
-    const RegionOffset queued = QueueReply(channel, sender, reply.Get());
+    const RegionOffset queued = QueueReply(endpoint, sender, reply.Get());
     if (queued == 0) {
       TraceFailedHandler("send-reply");
     }
@@ -153,16 +154,16 @@ RegionOffset AnswerRequest(AgentChannel& channel, int64_t sender, RegionOffset r
   }
 }
 
-void ReceiveWake(AgentChannel& channel, RegionOffset wakeNode) noexcept {
+void ReceiveWake(MessageEndpoint& endpoint, RegionOffset wakeNode) noexcept {
   try {
     Packet packet;
-    if (!TakeOwnWakeNode(channel, wakeNode, packet)) {
+    if (!TakeOwnWakeNode(endpoint, wakeNode, packet)) {
       TraceFailedHandler("receive-wake");
       return;
     }
     std::wstring text;
-    if (WakeText(packet, text) && channel.Listener() != nullptr) {
-      channel.Listener()->OnWake(text.c_str());
+    if (WakeText(packet, text) && endpoint.Listener() != nullptr) {
+      endpoint.Listener()->OnWake(text.c_str());
     }
   } catch (...) {
   }

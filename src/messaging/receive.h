@@ -10,17 +10,18 @@
 
 namespace kx {
 
-class AgentChannel;
+class MessageEndpoint;
 
 // Takes the oldest node of the agent's post queue and hands it to the
 // listener with `sender` and no reply packet.
-void ReceivePost(AgentChannel& channel, int64_t sender) noexcept;
+void ReceivePost(MessageEndpoint& endpoint, int64_t sender) noexcept;
 
 // Takes the request node, lets the listener fill a reply and queues the
 // reply in the sender's direct queue; the reply node, or 0 for no reply.
-RegionOffset AnswerRequest(AgentChannel& channel, int64_t sender, RegionOffset request) noexcept;
+[[nodiscard]] RegionOffset AnswerRequest(MessageEndpoint& endpoint, int64_t sender,
+                                         RegionOffset request) noexcept;
 
 // Takes the wake node and hands its text to the listener's OnWake.
-void ReceiveWake(AgentChannel& channel, RegionOffset wakeNode) noexcept;
+void ReceiveWake(MessageEndpoint& endpoint, RegionOffset wakeNode) noexcept;
 
 }  // namespace kx

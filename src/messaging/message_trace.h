@@ -15,12 +15,11 @@ namespace kx {
 void TraceMessage(TraceSink& sink, TraceEventKind kind, MessageKind message, const Packet& packet,
                   std::string_view peer, int64_t micros = -1) noexcept;
 
+// Microseconds of a steady clock, for a request's round trip.
+int64_t SteadyMicroseconds() noexcept;
+
 // A receiving handler that failed, with the reason its checks noted; nothing
 // when none was noted (a post notification for a queue already emptied).
 void TraceReceiveFailure(TraceSink& sink, std::string_view handler) noexcept;
-
-// Notes why a window message did not reach the window: it is gone, or the
-// platform refused it.
-void NoteWindowRefused(uint64_t window) noexcept;
 
 }  // namespace kx

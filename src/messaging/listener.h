@@ -17,6 +17,12 @@ class CShareAgentListener {
   // back to the requester as the listener leaves it). `sender` is the
   // sender's registry node as the window message carried it, untested.
   virtual void OnMessage(const Packet& packet, int64_t sender, Packet* reply) = 0;
+  // What the receiving handlers call: OnMessage, unless the listener keeps
+  // the packet, which it may then take apart (move its bytes away); the
+  // handler resets the packet before it fills it again.
+  virtual void TakeMessage(Packet& packet, int64_t sender, Packet* reply) {
+    OnMessage(packet, sender, reply);
+  }
   // Another process tried to register this agent's name; the text lives only
   // during the call.
   virtual void OnWake(const wchar_t* text) { (void)text; }

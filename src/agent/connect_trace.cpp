@@ -1,13 +1,12 @@
-#include "channel/connect_trace.h"
+#include "agent/connect_trace.h"
 
 #include <string>
 
 #include "trace/core/trace_sink.h"
-#include "trace/window_owner.h"
 
 namespace kx {
 
-void TraceConnect(std::string_view name, ConnectResult result) {
+void TraceConnect(std::string_view name, ConnectResult result, ConnectionPort& connections) {
   TraceSink* sink = ActiveTraceSink();
   if (sink == nullptr) {
     return;
@@ -19,7 +18,7 @@ void TraceConnect(std::string_view name, ConnectResult result) {
   event.failure = TakeFailureNote();
   std::string holder;
   if (result == ConnectResult::kNameHeld && event.failure.reason == TraceReason::kNameHeld) {
-    holder = DescribeWindowOwner(static_cast<uint64_t>(event.failure.value));
+    holder = connections.DescribeWindowOwner(static_cast<uint64_t>(event.failure.value));
     event.text = holder;
   }
   sink->Write(event);

@@ -1,0 +1,15 @@
+// The agent's connections on the desktop: channels on the one center name.
+#pragma once
+
+#include "agent/connection_port.h"
+
+namespace kx {
+
+class Win32Connections final : public ConnectionPort {
+ public:
+  std::unique_ptr<MessageEndpoint> Open(const char* agentName,
+                                        CShareAgentListener* listener) override;
+  std::string DescribeWindowOwner(uint64_t window) override;
+};
+
+}  // namespace kx

@@ -1,0 +1,207 @@
+#include "messaging/post_send.h"
+
+#include <string_view>
+
+#include "messaging/agent_messages.h"
+#include "messaging/message_trace.h"
+#include "region/agent_registry.h"
+#include "region/message_queue.h"
+
+namespace kx {
+
+namespace {
+
+// The addressee as resolved under the lock: its node, record and window,
+// and its name when the caller named it.
+struct Addressee {
+  RegionOffset node = 0;
+  RegionOffset record = 0;
+  uint64_t window = 0;
+  std::string_view name;
+};
+
+// The addressee's record and window, when the node resolves and the record
+// has a window. Runs under the lock.
+bool ResolveAddressee(const RegionView& region, RegionOffset node, Addressee& addressee) {
+  addressee.node = node;
+  addressee.record = ResolveAgentRecord(region, node);
+  if (addressee.record == 0) {
+    return false;
+  }
+  addressee.window = RecordWindow(region, addressee.record);
+  if (addressee.window == 0) {
+    NoteFailure(TraceReason::kPeerNoWindow);
+  }
+  return addressee.window != 0;
+}
+
+bool FindAddressee(const RegionView& region, const char* name, Addressee& addressee) {
+  const RegionOffset node = FindAgentNode(region, name);
+  if (node == 0) {
+    NoteFailure(TraceReason::kPeerNotRegistered);
+    return false;
+  }
+  addressee.name = name;
+  return ResolveAddressee(region, node, addressee);
+}
+
+// The name for the trace: the one looked up, or for an addressee given by
+// its node the name that node holds. Runs under the lock.
+std::string_view TraceName(const RegionView& region, const Addressee& addressee) {
+  return addressee.name.empty() ? AgentNameOf(region, addressee.node) : addressee.name;
+}
+
+bool OpenOrNoted(const MessageEndpoint& endpoint) {
+  if (!endpoint.IsOpen()) {
+    NoteFailure(TraceReason::kNotConnected);
+  }
+  return endpoint.IsOpen();
+}
+
+// Queues and notifies under the caller's hold of the lock: a refusal takes
+// back exactly this node, and notifications reach the addressee in the
+// order of the nodes.
+bool PostResolved(MessageEndpoint& endpoint, const Addressee& target, const Packet& packet) {
+  RegionView& region = endpoint.Region();
+  const RegionOffset head = PostQueueOf(target.record);
+  if (EnqueueMessage(region, head, 0, packet) == 0) {
+    return false;
+  }
+  if (!endpoint.Windows().PostAgentMessage(target.window, WM_AGENT_POST, 0, endpoint.SelfNode())) {
+    DiscardNewestMessage(region, head);
+    return false;
+  }
+  if (TraceSink* sink = ActiveTraceSink()) [[unlikely]] {
+    TraceMessage(*sink, TraceEventKind::kSent, MessageKind::kPost, packet,
+                 TraceName(region, target));
+  }
+  return true;
+}
+
+// A request answered without a reply node: the window went away before or
+// while it was sent, the platform gave up on it, or the peer queued no reply.
+void NoteNoReply(MessageEndpoint& endpoint, uint64_t window, const RequestAnswer& answer) {
+  if (!endpoint.Windows().IsWindow(window)) {
+    NoteFailure(TraceReason::kPeerWindowGone, static_cast<int64_t>(window));
+  } else if (answer.delivery != RequestDelivery::kAnswered) {
+    NoteFailure(TraceReason::kMessageRefused, answer.error);
+  } else {
+    NoteFailure(TraceReason::kNoReply, 0);
+  }
+}
+
+// A request that nobody will ever take is released now instead of waiting
+// for the addressee to unregister. That is so when the window is gone while
+// the record still names it (the name has not been taken over, so a node at
+// this offset with the addressee's check in its direct queue can only be a
+// request to the dead window), and when the platform refused the message
+// without delivering it (the addressee's thread takes a request only when
+// its message arrives). After a time-out the addressee may have the message
+// and take the node at any moment, or have taken it already and the offset
+// hold another sender's request since: the node stays. Runs under the lock.
+void ReleaseUndeliveredRequest(MessageEndpoint& endpoint, const Addressee& target,
+                               RegionOffset request, const RequestAnswer& answer) {
+  RegionView& region = endpoint.Region();
+  const bool undelivered =
+      answer.delivery == RequestDelivery::kRefused || !endpoint.Windows().IsWindow(target.window);
+  if (!undelivered || answer.result != 0 ||
+      ResolveAgentRecord(region, target.node) != target.record ||
+      RecordWindow(region, target.record) != target.window) {
+    return;
+  }
+  if (CheckMessageOffset(region, request, target.node) &&
+      QueueHoldsNode(region, DirectQueueOf(target.record), request) &&
+      DequeueMessage(region, request, nullptr) == 0) {
+    NoteFailure(TraceReason::kQueueRefused, request);
+  }
+}
+
+// Queues the request under the caller's hold of the lock, gives every level
+// away while it waits (the addressee needs the mutex to answer, and
+// requests to this thread's own window are answered during the wait), and
+// takes the reply under the levels taken back.
+SendResult SendResolved(MessageEndpoint& endpoint, const Addressee& target, const Packet& request,
+                        Packet& reply) {
+  RegionView& region = endpoint.Region();
+  const RegionOffset node =
+      EnqueueMessage(region, DirectQueueOf(target.record), target.node, request);
+  if (node == 0) {
+    return SendNotQueued;
+  }
+  TraceSink* const sink = ActiveTraceSink();
+  int64_t sentAt = 0;
+  if (sink != nullptr) [[unlikely]] {
+    TraceMessage(*sink, TraceEventKind::kSent, MessageKind::kRequest, request,
+                 TraceName(region, target));
+    sentAt = SteadyMicroseconds();
+  }
+  RecursiveSharedLock& lock = endpoint.Lock();
+  const int32_t levels = lock.UnlockAll();
+  const RequestAnswer answer =
+      endpoint.Windows().SendAgentRequest(target.window, WM_AGENT_SEND, static_cast<uint32_t>(node),
+                                          endpoint.SelfNode(), kRequestLimitMilliseconds);
+  lock.Relock(levels);
+  const auto replyNode = static_cast<RegionOffset>(static_cast<uint32_t>(answer.result));
+  if (replyNode == 0) {
+    NoteNoReply(endpoint, target.window, answer);
+  }
+  if (CheckMessageOffset(region, replyNode, endpoint.SelfNode()) &&
+      DequeueMessage(region, replyNode, &reply) != 0) {
+    if (sink != nullptr) [[unlikely]] {
+      TraceMessage(*sink, TraceEventKind::kReceived, MessageKind::kReply, reply,
+                   TraceName(region, target), SteadyMicroseconds() - sentAt);
+    }
+    return SendReplied;
+  }
+  ReleaseUndeliveredRequest(endpoint, target, node, answer);
+  return SendNoReply;
+}
+
+}  // namespace
+
+bool Post(MessageEndpoint& endpoint, RegionOffset addressee, const Packet& packet) {
+  if (!OpenOrNoted(endpoint)) {
+    return false;
+  }
+  LockGuard guard(endpoint.Lock());
+  Addressee target;
+  return ResolveAddressee(endpoint.Region(), addressee, target) &&
+         PostResolved(endpoint, target, packet);
+}
+
+bool PostToAgent(MessageEndpoint& endpoint, const char* name, const Packet& packet) {
+  if (!OpenOrNoted(endpoint)) {
+    return false;
+  }
+  LockGuard guard(endpoint.Lock());
+  Addressee target;
+  return FindAddressee(endpoint.Region(), name, target) && PostResolved(endpoint, target, packet);
+}
+
+SendResult Send(MessageEndpoint& endpoint, RegionOffset addressee, const Packet& request,
+                Packet& reply) {
+  if (!OpenOrNoted(endpoint)) {
+    return SendNoAddressee;
+  }
+  LockGuard guard(endpoint.Lock());
+  Addressee target;
+  if (!ResolveAddressee(endpoint.Region(), addressee, target)) {
+    return SendNoAddressee;
+  }
+  return SendResolved(endpoint, target, request, reply);
+}
+
+SendResult SendToAgent(MessageEndpoint& endpoint, const char* name, const Packet& request,
+                       Packet& reply) {
+  if (!OpenOrNoted(endpoint)) {
+    return SendNoAddressee;
+  }
+  LockGuard guard(endpoint.Lock());
+  Addressee target;
+  if (!FindAddressee(endpoint.Region(), name, target)) {
+    return SendNoAddressee;
+  }
+  return SendResolved(endpoint, target, request, reply);
+}
+
+}  // namespace kx

@@ -1,0 +1,210 @@
+// The message protocol between agents of one fake desktop: what arrives,
+// in which order, what a request gets back, and what stays in the region
+// when the addressee is gone, hung or stopped, or the words are hostile.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fake_desktop.h"
+#include "messaging/agent_messages.h"
+#include "messaging/post_send.h"
+#include "region/agent_registry.h"
+#include "region/message_queue.h"
+
+namespace kx::test {
+namespace {
+
+// Keeps what reaches it; answers a request with command 7 and the
+// request's command as a value, or with what `answer` does.
+class KeepingListener : public CShareAgentListener {
+ public:
+  void OnMessage(const Packet& packet, int64_t sender, Packet* reply) override {
+    received.push_back(packet);
+    senders.push_back(sender);
+    if (reply != nullptr) {
+      if (answer) {
+        answer(*reply);
+      } else {
+        reply->command = 7;
+        reply->WriteInt32(packet.command);
+      }
+    }
+  }
+  void OnWake(const wchar_t* text) override { wakes.push_back(text); }
+  std::vector<Packet> received;
+  std::vector<int64_t> senders;
+  std::vector<std::wstring> wakes;
+  std::function<void(Packet&)> answer;
+};
+
+Packet Command(int32_t command) {
+  Packet packet;
+  packet.command = command;
+  packet.WriteInt32(command * 10);
+  return packet;
+}
+
+class MessagingTest : public ::testing::Test {
+ protected:
+  MessagingTest()
+      : game_(std::make_unique<FakeAgent>(desktop_, "kx_vngame_1_name_", &gameListener_)),
+        im_(std::make_unique<FakeAgent>(desktop_, "kx_im_name_", &imListener_)) {}
+
+  ~MessagingTest() override {
+    EXPECT_EQ(0, desktop_.mutex.doubleTakes) << "a lock level was held across a window message";
+  }
+
+  FakeDesktop desktop_;
+  KeepingListener gameListener_;
+  KeepingListener imListener_;
+  std::unique_ptr<FakeAgent> game_;
+  std::unique_ptr<FakeAgent> im_;
+};
+
+TEST_F(MessagingTest, PostsArriveOnceInTheirOrderWithTheirSender) {
+  for (int32_t command : {1, 2, 3}) {
+    ASSERT_TRUE(PostToAgent(*game_, "kx_im_name_", Command(command)));
+  }
+  EXPECT_TRUE(imListener_.received.empty()) << "a post arrived before its window was pumped";
+  desktop_.windows.PumpAll(im_->Window());
+  ASSERT_EQ(3u, imListener_.received.size());
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(static_cast<int32_t>(i + 1), imListener_.received[i].command);
+    EXPECT_EQ(0u, imListener_.received[i].readPos);
+    EXPECT_EQ(game_->SelfNode(), imListener_.senders[i]);
+  }
+  const RegionOffset record = ResolveAgentRecord(im_->Region(), im_->SelfNode());
+  EXPECT_TRUE(QueueIsEmpty(im_->Region(), PostQueueOf(record)));
+}
+
+TEST_F(MessagingTest, ARequestGetsTheReplyItsPeerBuiltAndLeavesBothQueuesEmpty) {
+  Packet reply;
+  ASSERT_EQ(SendReplied, SendToAgent(*game_, "kx_im_name_", Command(5), reply));
+  EXPECT_EQ(7, reply.command);
+  EXPECT_EQ(5, reply.ReadInt32());
+  ASSERT_EQ(1u, imListener_.received.size());
+  EXPECT_EQ(5, imListener_.received[0].command);
+  for (FakeAgent* agent : {game_.get(), im_.get()}) {
+    const RegionOffset record = ResolveAgentRecord(agent->Region(), agent->SelfNode());
+    EXPECT_TRUE(QueueIsEmpty(agent->Region(), DirectQueueOf(record)));
+  }
+}
+
+TEST_F(MessagingTest, CrossingRequestsBothComplete) {
+  // The IM client's listener asks the game back while the game waits for
+  // it: the game answers during its own wait.
+  imListener_.answer = [this](Packet& reply) {
+    Packet inner;
+    ASSERT_EQ(SendReplied, Send(*im_, game_->SelfNode(), Command(9), inner));
+    reply.command = inner.command;
+  };
+  Packet reply;
+  EXPECT_EQ(SendReplied, SendToAgent(*game_, "kx_im_name_", Command(4), reply));
+  EXPECT_EQ(7, reply.command);
+  ASSERT_EQ(1u, gameListener_.received.size());
+  EXPECT_EQ(9, gameListener_.received[0].command);
+}
+
+TEST_F(MessagingTest, ASendGivesBackExactlyTheLevelsItHeld) {
+  game_->Lock().Lock();
+  game_->Lock().Lock();
+  Packet reply;
+  EXPECT_EQ(SendReplied, Send(*game_, im_->SelfNode(), Command(2), reply));
+  EXPECT_EQ(2, game_->Lock().LockCount());
+  game_->Lock().Unlock();
+  game_->Lock().Unlock();
+}
+
+struct Unanswered {
+  const char* what;
+  FakeWindows::State state;
+  // Whether the request node can be told to be nobody's and is released.
+  bool released;
+};
+
+TEST_F(MessagingTest, ARequestToAHungPeerIsReleasedAndOneThatTimedOutStays) {
+  const Unanswered cases[] = {
+      {"hung", FakeWindows::State::kHung, true},
+      {"stopped", FakeWindows::State::kStopped, false},
+  };
+  for (const Unanswered& c : cases) {
+    SCOPED_TRACE(c.what);
+    desktop_.windows.SetState(im_->Window(), c.state);
+    Packet reply = Command(99);
+    EXPECT_EQ(SendNoReply, SendToAgent(*game_, "kx_im_name_", Command(3), reply));
+    EXPECT_EQ(99, reply.command);
+    const RegionOffset record = ResolveAgentRecord(im_->Region(), im_->SelfNode());
+    EXPECT_EQ(c.released, QueueIsEmpty(im_->Region(), DirectQueueOf(record)));
+    EXPECT_TRUE(imListener_.received.empty());
+    EXPECT_EQ(0, game_->Lock().LockCount());
+  }
+}
+
+TEST_F(MessagingTest, NothingIsQueuedForAnAddresseeWhoseWindowIsGone) {
+  const RegionOffset record = ResolveAgentRecord(im_->Region(), im_->SelfNode());
+  desktop_.windows.Kill(im_->Window());
+  Packet reply;
+  EXPECT_FALSE(PostToAgent(*game_, "kx_im_name_", Command(1)));
+  EXPECT_EQ(SendNoReply, SendToAgent(*game_, "kx_im_name_", Command(1), reply));
+  EXPECT_TRUE(QueueIsEmpty(im_->Region(), PostQueueOf(record)));
+  EXPECT_TRUE(QueueIsEmpty(im_->Region(), DirectQueueOf(record)));
+  EXPECT_FALSE(PostToAgent(*game_, "kx_nobody_name_", Command(1)));
+  EXPECT_EQ(SendNoAddressee, SendToAgent(*game_, "kx_nobody_name_", Command(1), reply));
+}
+
+TEST_F(MessagingTest, HostileWordsTakeNothingThatIsNotAddressedToTheReceiver) {
+  // A real post and a real request from the game wait in the IM client's
+  // queues; the words below name them, and other things, wrongly.
+  ASSERT_TRUE(PostToAgent(*game_, "kx_im_name_", Command(1)));
+  const RegionOffset imRecord = ResolveAgentRecord(im_->Region(), im_->SelfNode());
+  const RegionOffset post = OldestMessage(im_->Region(), PostQueueOf(imRecord));
+  desktop_.windows.PumpAll(im_->Window());
+  ASSERT_EQ(1u, imListener_.received.size());
+  ASSERT_TRUE(PostToAgent(*im_, "kx_vngame_1_name_", Command(2)));
+  const RegionOffset gameRecord = ResolveAgentRecord(game_->Region(), game_->SelfNode());
+  const RegionOffset gamePost = OldestMessage(game_->Region(), PostQueueOf(gameRecord));
+  struct Word {
+    const char* what;
+    uint32_t message;
+    int64_t wParam;
+    int64_t lParam;
+  };
+  const Word words[] = {
+      {"request of offset 0", WM_AGENT_SEND, 0, game_->SelfNode()},
+      {"request naming a post", WM_AGENT_SEND, gamePost, game_->SelfNode()},
+      {"request past the end", WM_AGENT_SEND, 0x7FFFFFF0, game_->SelfNode()},
+      {"request naming a record", WM_AGENT_SEND, imRecord, game_->SelfNode()},
+      {"wake naming another agent's post", WM_AGENT_WAKE, gamePost, 0},
+      {"wake naming a freed post", WM_AGENT_WAKE, post, 0},
+      {"negative request", WM_AGENT_SEND, -8, -8},
+  };
+  for (const Word& w : words) {
+    SCOPED_TRACE(w.what);
+    EXPECT_EQ(0, desktop_.windows.Deliver(im_->Window(), w.message, static_cast<uint64_t>(w.wParam),
+                                          w.lParam));
+  }
+  EXPECT_EQ(1u, imListener_.received.size());
+  EXPECT_TRUE(imListener_.wakes.empty());
+  EXPECT_EQ(gamePost, OldestMessage(game_->Region(), PostQueueOf(gameRecord)));
+  desktop_.windows.PumpAll(game_->Window());
+  ASSERT_EQ(1u, gameListener_.received.size());
+  EXPECT_EQ(2, gameListener_.received[0].command);
+}
+
+TEST_F(MessagingTest, ASecondStartWakesTheHolderWithTheEmptyText) {
+  FakeAgent second(desktop_, "kx_im_name_", nullptr);
+  EXPECT_EQ(ConnectResult::kNameHeld, second.Outcome());
+  ASSERT_EQ(1u, desktop_.windows.foreground.size());
+  EXPECT_EQ(im_->Window(), desktop_.windows.foreground[0]);
+  desktop_.windows.PumpAll(im_->Window());
+  ASSERT_EQ(1u, imListener_.wakes.size());
+  EXPECT_EQ(L"", imListener_.wakes[0]);
+  const RegionOffset record = ResolveAgentRecord(im_->Region(), im_->SelfNode());
+  EXPECT_TRUE(QueueIsEmpty(im_->Region(), DirectQueueOf(record)));
+}
+
+}  // namespace
+}  // namespace kx::test

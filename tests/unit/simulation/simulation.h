@@ -1,0 +1,43 @@
+// A deterministic simulation of many agents on one fake desktop: a seeded
+// list of steps (posts, requests, pumps, connects, disconnects, second
+// starts, kills, takeovers of dead names, peers that hang or stop, hostile
+// window words, store operations) run over the portable layers, with the
+// protocol's promises checked after every step.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kx::sim {
+
+struct Step {
+  uint32_t op;
+  uint32_t a;
+  uint32_t b;
+  uint32_t c;
+};
+
+// The steps a seed stands for.
+std::vector<Step> StepsOf(uint64_t seed, size_t count);
+
+struct Outcome {
+  // Empty when every check held.
+  std::string failure;
+  // The step at which the failure was seen.
+  size_t failedAt = 0;
+  // What the run did.
+  int64_t posts = 0;
+  int64_t requests = 0;
+  int64_t replies = 0;
+  int64_t kills = 0;
+  int64_t hostileWords = 0;
+};
+
+// Runs the steps on a fresh desktop.
+Outcome Run(const std::vector<Step>& steps);
+
+// A description of one step, for a failure's step list.
+std::string Describe(const Step& step);
+
+}  // namespace kx::sim
