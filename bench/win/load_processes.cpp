@@ -27,6 +27,11 @@ bool PollUntil(HANDLE process, DWORD timeoutMilliseconds, Done&& done) {
   return true;
 }
 
+// The std::array index of a load process.
+size_t Slot(int index) {
+  return static_cast<size_t>(index);
+}
+
 }  // namespace
 
 bool LoadProcesses::Start() {
@@ -42,20 +47,20 @@ bool LoadProcesses::Start() {
   control_ = new (view_.get()) LoadControl{};
   const std::wstring path = BesideThisProgram(L"kxbench_load.exe");
   for (int i = 0; i < kLoadProcesses; ++i) {
-    wake_[i].Reset(CreateEventW(nullptr, FALSE, FALSE, LoadWakeEvent(i).c_str()));
+    wake_[Slot(i)].Reset(CreateEventW(nullptr, FALSE, FALSE, LoadWakeEvent(i).c_str()));
     std::wstring commandLine =
         L"\"" + path + L"\" " + std::to_wstring(i) + L" " + std::to_wstring(GetCurrentProcessId());
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
-    if (!wake_[i] || !CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0,
-                                     nullptr, nullptr, &startup, &processes_[i])) {
+    if (!wake_[Slot(i)] || !CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0,
+                                           nullptr, nullptr, &startup, &processes_[Slot(i)])) {
       return false;
     }
     ++started_;
   }
   for (int i = 0; i < kLoadProcesses; ++i) {
     const LoadSlot& slot = control_->slots[i];
-    if (!PollUntil(processes_[i].hProcess, kStartTimeoutMilliseconds,
+    if (!PollUntil(processes_[Slot(i)].hProcess, kStartTimeoutMilliseconds,
                    [&slot] { return slot.ready.load() == 1; })) {
       return false;
     }
@@ -69,7 +74,7 @@ void LoadProcesses::Apply(int flooders, int storers) {
                           : i < flooders + storers ? LoadMode::kStore
                                                    : LoadMode::kIdle;
     control_->slots[i].mode.store(mode);
-    SetEvent(wake_[i].Get());
+    SetEvent(wake_[Slot(i)].Get());
   }
   for (int i = 0; i < kLoadProcesses; ++i) {
     Await(i, control_->slots[i].mode.load());
@@ -78,7 +83,7 @@ void LoadProcesses::Apply(int flooders, int storers) {
 
 void LoadProcesses::Await(int index, LoadMode mode) const {
   const LoadSlot& slot = control_->slots[index];
-  Require(PollUntil(processes_[index].hProcess, kSwitchTimeoutMilliseconds,
+  Require(PollUntil(processes_[Slot(index)].hProcess, kSwitchTimeoutMilliseconds,
                     [&slot, mode] { return slot.running.load() == mode; }),
           "a load process did not switch to its load");
 }
@@ -86,7 +91,7 @@ void LoadProcesses::Await(int index, LoadMode mode) const {
 std::array<int64_t, kLoadProcesses> LoadProcesses::Operations() const {
   std::array<int64_t, kLoadProcesses> operations{};
   for (int i = 0; i < kLoadProcesses; ++i) {
-    operations[i] = control_->slots[i].operations.load();
+    operations[Slot(i)] = control_->slots[i].operations.load();
   }
   return operations;
 }
@@ -96,14 +101,15 @@ LoadProcesses::~LoadProcesses() {
     if (control_ != nullptr) {
       control_->slots[i].mode.store(LoadMode::kQuit);
     }
-    SetEvent(wake_[i].Get());
+    SetEvent(wake_[Slot(i)].Get());
   }
   for (int i = 0; i < started_; ++i) {
-    if (WaitForSingleObject(processes_[i].hProcess, kEndTimeoutMilliseconds) != WAIT_OBJECT_0) {
-      TerminateProcess(processes_[i].hProcess, 1);
+    if (WaitForSingleObject(processes_[Slot(i)].hProcess, kEndTimeoutMilliseconds) !=
+        WAIT_OBJECT_0) {
+      TerminateProcess(processes_[Slot(i)].hProcess, 1);
     }
-    CloseHandle(processes_[i].hThread);
-    CloseHandle(processes_[i].hProcess);
+    CloseHandle(processes_[Slot(i)].hThread);
+    CloseHandle(processes_[Slot(i)].hProcess);
   }
 }
 
