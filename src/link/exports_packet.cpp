@@ -166,8 +166,7 @@ KxLinkResult KxLinkPacketWriteWideUtf8(KxLinkPacket* packet, const char* utf8, s
   });
 }
 
-KxLinkResult KxLinkPacketWriteWideUtf16(KxLinkPacket* packet, const uint16_t* units,
-                                        size_t count) {
+KxLinkResult KxLinkPacketWriteWideUtf16(KxLinkPacket* packet, const uint16_t* units, size_t count) {
   return WriteTo("KxLinkPacketWriteWideUtf16", packet, [&](kx::Packet& content) {
     if (!kx::IsUsableBuffer(units, count)) {
       return KX_LINK_NULL_ARGUMENT;
@@ -204,14 +203,12 @@ KxLinkResult KxLinkPacketReadInt64(KxLinkPacket* packet, int64_t* value) {
                   });
 }
 
-KxLinkResult KxLinkPacketReadText(KxLinkPacket* packet, char* buffer, size_t size,
-                                  size_t* needed) {
+KxLinkResult KxLinkPacketReadText(KxLinkPacket* packet, char* buffer, size_t size, size_t* needed) {
   return ReadKind("KxLinkPacketReadText", packet, kx::ValueTag::kNarrowText,
                   [&](const kx::DecodedCell& cell) {
-                    return kx::CopyText(
-                        std::string_view(reinterpret_cast<const char*>(cell.text),
-                                         static_cast<size_t>(cell.textLength)),
-                        buffer, size, needed);
+                    return kx::CopyText(std::string_view(reinterpret_cast<const char*>(cell.text),
+                                                         static_cast<size_t>(cell.textLength)),
+                                        buffer, size, needed);
                   });
 }
 
@@ -228,8 +225,8 @@ KxLinkResult KxLinkPacketReadWideUtf16(KxLinkPacket* packet, uint16_t* buffer, s
                                        size_t* needed) {
   return ReadKind("KxLinkPacketReadWideUtf16", packet, kx::ValueTag::kWideText,
                   [&](const kx::DecodedCell& cell) {
-                    return kx::CopyUtf16Le(cell.text, static_cast<size_t>(cell.textLength),
-                                           buffer, size, needed);
+                    return kx::CopyUtf16Le(cell.text, static_cast<size_t>(cell.textLength), buffer,
+                                           size, needed);
                   });
 }
 

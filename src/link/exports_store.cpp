@@ -96,8 +96,8 @@ KxLinkResult KxLinkStoreSetWideUtf16(KxLinkAgent* agent, const char* key, const 
     if (checked != KX_LINK_OK) {
       return checked;
     }
-    return SetWide(channel, key,
-                   units == nullptr ? u"" : reinterpret_cast<const char16_t*>(units), count);
+    return SetWide(channel, key, units == nullptr ? u"" : reinterpret_cast<const char16_t*>(units),
+                   count);
   });
 }
 
@@ -138,8 +138,8 @@ KxLinkResult KxLinkStoreGetText(KxLinkAgent* agent, const char* key, char* buffe
   });
 }
 
-KxLinkResult KxLinkStoreGetWideUtf8(KxLinkAgent* agent, const char* key, char* buffer,
-                                    size_t size, size_t* needed) {
+KxLinkResult KxLinkStoreGetWideUtf8(KxLinkAgent* agent, const char* key, char* buffer, size_t size,
+                                    size_t* needed) {
   return WithKey("KxLinkStoreGetWideUtf8", agent, key, [&](kx::LinkChannel& channel) {
     std::optional<kx::StoredValue> stored;
     const KxLinkResult result = Lookup(channel, key, kx::ValueTag::kWideText, stored);

@@ -130,7 +130,7 @@ LinkOutcome LinkChannel::Post(const char* peer, const Packet& packet) {
   }
   const uint64_t window = PeerWindow(channel.Region(), node);
   return window == 0 || !channel.Windows().IsWindow(window) ? LinkOutcome::kPeerGone
-                                                             : LinkOutcome::kNotQueued;
+                                                            : LinkOutcome::kNotQueued;
 }
 
 LinkOutcome LinkChannel::Request(const char* peer, const Packet& request, Packet& reply,

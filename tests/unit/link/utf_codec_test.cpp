@@ -51,16 +51,16 @@ TEST(Utf8, WellFormedTextsConvertBothWays) {
 
 TEST(Utf8, MalformedTextsAreRefused) {
   const std::string cases[] = {
-      "\x80",                 // a continuation byte first
-      "\xC3",                 // cut short
-      "\xE4\xB8",             // cut short
-      "\xC0\xAF",             // overlong '/'
-      "\xE0\x80\xAF",         // overlong '/'
-      "\xED\xA0\x80",         // a surrogate
-      "\xF4\x90\x80\x80",     // above U+10FFFF
-      "\xF8\x88\x80\x80\x80", // a five-byte form
-      "ok\xFF",               // a byte no UTF-8 has
-      "\xC3(",                // a lead without its continuation
+      "\x80",                  // a continuation byte first
+      "\xC3",                  // cut short
+      "\xE4\xB8",              // cut short
+      "\xC0\xAF",              // overlong '/'
+      "\xE0\x80\xAF",          // overlong '/'
+      "\xED\xA0\x80",          // a surrogate
+      "\xF4\x90\x80\x80",      // above U+10FFFF
+      "\xF8\x88\x80\x80\x80",  // a five-byte form
+      "ok\xFF",                // a byte no UTF-8 has
+      "\xC3(",                 // a lead without its continuation
   };
   for (const std::string& text : cases) {
     std::u16string units = u"left over";
@@ -71,7 +71,11 @@ TEST(Utf8, MalformedTextsAreRefused) {
 }
 
 TEST(Utf16, UnpairedSurrogatesBecomeTheReplacementCharacter) {
-  EXPECT_EQ("\xEF\xBF\xBD" "a", ToUtf8(u"\xD83D" u"a"));
+  EXPECT_EQ(
+      "\xEF\xBF\xBD"
+      "a",
+      ToUtf8(u"\xD83D"
+             u"a"));
   EXPECT_EQ("a\xEF\xBF\xBD", ToUtf8(u"a\xDE00"));
   EXPECT_EQ("\xEF\xBF\xBD\xEF\xBF\xBD", ToUtf8(u"\xDE00\xD83D"));
 }
