@@ -76,8 +76,8 @@ void RegisterWalkBenchmarks() {
     for (bool crafted : {false, true}) {
       const std::string side = crafted ? "/crafted/" : "/honest/";
       const std::string suffix = side + std::to_string(count);
-      Repeated(benchmark::RegisterBenchmark(("walks/purge" + suffix).c_str(), Purge, count,
-                                            crafted))
+      Repeated(
+          benchmark::RegisterBenchmark(("walks/purge" + suffix).c_str(), Purge, count, crafted))
           ->UseManualTime()
           ->Unit(benchmark::kMicrosecond);
       Repeated(benchmark::RegisterBenchmark(("walks/allocate" + suffix).c_str(),
