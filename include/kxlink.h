@@ -236,8 +236,7 @@ KXLINK_API KxLinkResult KxLinkOpen(const char* agentName, const char* regionName
                                    KxLinkReceiver receiver, void* context, KxLinkAgent** agent);
 /* As KxLinkOpen under the name of a role (KxLinkRoleName). */
 KXLINK_API KxLinkResult KxLinkOpenRole(int32_t role, const char* suffix, const char* regionName,
-                                       KxLinkReceiver receiver, void* context,
-                                       KxLinkAgent** agent);
+                                       KxLinkReceiver receiver, void* context, KxLinkAgent** agent);
 /* Unregisters the name (messages still queued for it are dropped), destroys
  * the window and frees the handle; later calls with it get
  * KX_LINK_CLOSED_HANDLE. Opening thread only, never from its own callback. */
