@@ -31,6 +31,19 @@ bool RegisterAgentClass(const std::wstring& className, HINSTANCE instance) {
   return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
+// The module that holds this window procedure, under which the class is
+// registered. Every DLL that carries the channel (kxagent.dll, kxlink.dll)
+// then has a class of its own under the one class name, so that with both in
+// one process neither creates windows of the other's class, whose procedure
+// would take its channel for one of its own.
+HINSTANCE ClassInstance() {
+  HMODULE module = nullptr;
+  GetModuleHandleExW(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCWSTR>(&AgentWindowProc), &module);
+  return module;
+}
+
 AgentChannel* AttachedChannel(HWND window) {
   return reinterpret_cast<AgentChannel*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
@@ -109,7 +122,7 @@ LRESULT Dispatch(AgentChannel& channel, HWND window, UINT message, WPARAM wParam
 ConnectResult CreateAgentWindow(AgentChannel& channel, RegionOffset node,
                                 CShareAgentListener* listener) {
   const std::wstring className = ClassName(channel);
-  HINSTANCE instance = GetModuleHandleW(nullptr);
+  HINSTANCE instance = ClassInstance();
   const RegionOffset record = ResolveAgentRecord(channel.Region(), node);
   if (record == 0 || !RegisterAgentClass(className, instance)) {
     NoteFailure(TraceReason::kWindowNotMade, GetLastError());
@@ -149,7 +162,7 @@ void DestroyAgentWindow(AgentChannel& channel, HWND window) {
   if (channel.window_ == FromWindowHandle(window)) {
     channel.window_ = 0;
   }
-  UnregisterClassW(ClassName(channel).c_str(), GetModuleHandleW(nullptr));
+  UnregisterClassW(ClassName(channel).c_str(), ClassInstance());
 }
 
 LRESULT CALLBACK AgentWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
