@@ -23,11 +23,11 @@ endforeach()
 
 execute_process(COMMAND ${CMAKE_COMMAND} --preset windows -DKX_LAUNCHER_INI_SECTION=${INI_SECTION}
                 WORKING_DIRECTORY ${copy} OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${copy}/build/windows --target kxagent kxpeer kxinspect
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${copy}/build/windows --target kxagent kxlink kxpeer kxinspect
                 OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 
 set(differing "")
-foreach(binary kxagent.dll kxpeer.exe kxinspect.exe)
+foreach(binary kxagent.dll kxlink.dll kxpeer.exe kxinspect.exe)
   foreach(file ${binary} ${binary}.debug)
     file(SHA256 ${BINARY_DIR}/bin/${file} here)
     file(SHA256 ${copy}/build/windows/bin/${file} there)
