@@ -62,6 +62,14 @@ static void PrintGame(void* context, const char* name, uint32_t processId) {
   printf("  %s (process %u)\n", name, (unsigned)processId);
 }
 
+static void PrintGames(KxLinkAgent* agent, const char* heading) {
+  printf("%s:\n", heading);
+  if (ForEachGame(agent, PrintGame, NULL) == 0) {
+    printf("  none\n");
+  }
+  fflush(stdout);
+}
+
 static void WriteGameName(void* reply, const char* name, uint32_t processId) {
   (void)processId;
   KxLinkPacketWriteText((KxLinkPacket*)reply, name, strlen(name));
@@ -154,8 +162,7 @@ int main(int argc, char** argv) {
   printf("listening as the IM client for up to %d s\n", seconds);
   fflush(stdout);
   KxLinkChangeCount(client.agent, &seen);
-  printf("games:\n");
-  ForEachGame(client.agent, PrintGame, NULL);
+  PrintGames(client.agent, "games");
   /* Each pump waits up to 100 ms for a message, so the loop also looks at
    * the desktop's agents ten times a second. */
   for (int rounds = 0; rounds < seconds * 10 && !client.quit; ++rounds) {
@@ -165,9 +172,7 @@ int main(int argc, char** argv) {
     }
     if (KxLinkChangeCount(client.agent, &count) == KX_LINK_OK && count != seen) {
       seen = count;
-      printf("games now:\n");
-      ForEachGame(client.agent, PrintGame, NULL);
-      fflush(stdout);
+      PrintGames(client.agent, "games now");
     }
   }
   KxLinkClose(client.agent);
