@@ -247,8 +247,8 @@ KXLINK_API KxLinkResult KxLinkName(KxLinkAgent* agent, char* buffer, size_t size
 /* Dispatches the window messages waiting for this agent's window, after
  * waiting up to `waitMilliseconds` for one to arrive (0: no wait); requests
  * are answered during the wait. Other messages of the thread stay where they
- * are, and the wait ends early when any is waiting. `dispatched` (may be null) receives the number of messages dispatched.
- * Opening thread only. */
+ * are, and the wait ends early when any is waiting. `dispatched` (may be null) receives the number
+ * of messages dispatched. Opening thread only. */
 KXLINK_API KxLinkResult KxLinkPump(KxLinkAgent* agent, uint32_t waitMilliseconds,
                                    uint32_t* dispatched);
 
