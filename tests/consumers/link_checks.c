@@ -4,27 +4,10 @@
 #include <kxlink.h>
 #include <stddef.h>
 
+#include "check_support.h"
+
 #define KX_GAME "kx_vngame_" KX_CONSUMER_NAME "_name_"
 #define KX_KEY(name) "link." KX_CONSUMER_NAME "." name
-
-static int firstFailure;
-
-static void Check(int number, bool ok) {
-  if (!ok && firstFailure == 0) {
-    firstFailure = number;
-  }
-}
-
-static bool SameText(const char* a, const char* b) {
-  if (a == NULL || b == NULL) {
-    return false;
-  }
-  while (*a != '\0' && *a == *b) {
-    ++a;
-    ++b;
-  }
-  return *a == *b;
-}
 
 /* What the IM client's receiver saw last. */
 struct Seen {
