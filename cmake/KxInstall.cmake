@@ -1,18 +1,21 @@
 # `cmake --install` lays out a package that find_package(kxagent) finds: the
-# DLL, its import libraries for MinGW and MSVC, the header, the tools and the
+# two DLLs (kxagent::kxagent, the game's; kxagent::kxlink, any agent's), their
+# import libraries for MinGW and MSVC, the headers, the tools and the
 # documents; the debug files go into the "symbols" component. `cpack` packs
 # these two components into one archive each, and the test bundle's
 # component "tests" into a third.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 set(KX_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/kxagent)
-install(TARGETS kxagent EXPORT kxagentTargets
+install(TARGETS kxagent kxlink EXPORT kxagentTargets
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/include/kxagent.h ${KX_GENERATED_INCLUDE_DIR}/kxagent_version.h
+install(FILES ${PROJECT_SOURCE_DIR}/include/kxagent.h ${PROJECT_SOURCE_DIR}/include/kxlink.h
+              ${PROJECT_SOURCE_DIR}/include/kxlink.hpp ${KX_GENERATED_INCLUDE_DIR}/kxagent_version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/src/interface/kxagent.def DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/src/interface/kxagent.def ${PROJECT_SOURCE_DIR}/src/link/kxlink.def
+        DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(EXPORT kxagentTargets NAMESPACE kxagent:: DESTINATION ${KX_PACKAGE_DIR})
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/kxagentConfig.cmake.in
   ${PROJECT_BINARY_DIR}/kxagentConfig.cmake INSTALL_DESTINATION ${KX_PACKAGE_DIR})
@@ -21,15 +24,18 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/kxagentConfigVersion.cmak
 install(FILES ${PROJECT_BINARY_DIR}/kxagentConfig.cmake ${PROJECT_BINARY_DIR}/kxagentConfigVersion.cmake
         DESTINATION ${KX_PACKAGE_DIR})
 
-# The MSVC import library, made from the same .def as the DLL.
+# The MSVC import libraries, each made from the same .def as its DLL.
 find_program(KX_LLVM_DLLTOOL NAMES llvm-dlltool-14 llvm-dlltool REQUIRED)
-add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/lib/kxagent.lib
-  COMMAND ${KX_LLVM_DLLTOOL} -m i386:x86-64 -d ${PROJECT_SOURCE_DIR}/src/interface/kxagent.def
-          -l ${PROJECT_BINARY_DIR}/lib/kxagent.lib
-  DEPENDS ${PROJECT_SOURCE_DIR}/src/interface/kxagent.def
-  COMMENT "MSVC import library kxagent.lib")
-add_custom_target(kxagent_msvc_implib ALL DEPENDS ${PROJECT_BINARY_DIR}/lib/kxagent.lib)
-install(FILES ${PROJECT_BINARY_DIR}/lib/kxagent.lib DESTINATION ${CMAKE_INSTALL_LIBDIR})
+foreach(dll kxagent kxlink)
+  get_target_property(def_dir ${dll} SOURCE_DIR)
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/lib/${dll}.lib
+    COMMAND ${KX_LLVM_DLLTOOL} -m i386:x86-64 -d ${def_dir}/${dll}.def
+            -l ${PROJECT_BINARY_DIR}/lib/${dll}.lib
+    DEPENDS ${def_dir}/${dll}.def
+    COMMENT "MSVC import library ${dll}.lib")
+  add_custom_target(${dll}_msvc_implib ALL DEPENDS ${PROJECT_BINARY_DIR}/lib/${dll}.lib)
+  install(FILES ${PROJECT_BINARY_DIR}/lib/${dll}.lib DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endforeach()
 
 # What an integrator reads and copies: the package's own README at its root,
 # the documents meant for integrators as copies without what only the

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demo: kxpeer stands in for the IM client and the launcher, the example
 # game talks to both, a second start of the game is refused, and kxinspect
-# shows the region. Builds the Windows tree first; runs under its Wine prefix.
+# shows the region; then the example IM client on kxlink.dll answers the
+# example game on kxagent.dll. Builds the Windows tree first; runs under its Wine prefix.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -100,4 +101,20 @@ finish "$im" 0 "the IM stand-in"
 finish "$launcher" 0 "the launcher stand-in"
 show "$out/im.txt"
 show "$out/launcher.txt"
+
+say "the example IM client on kxlink.dll answers the example game on kxagent.dll"
+background client example_im_client --seconds 60
+client=${demo_pids[-1]}
+await_line "$out/client.txt" "listening as the IM client"
+run example_game --name withclient >"$out/game2.txt" 2>&1 || {
+  show "$out/game2.txt"
+  fail "example_game failed"
+}
+show "$out/game2.txt"
+grep -q 'reply command 300, number 7, text "welcome"' "$out/game2.txt" ||
+  fail "the example IM client did not answer the game"
+run kxpeer --post im 999 >/dev/null
+finish "$client" 0 "the example IM client"
+printf '    the example IM client:\n'
+show "$out/client.txt"
 say "demo finished"

@@ -19,4 +19,6 @@ rm -rf "$dist/_CPack_Packages"
 say "release archives (SHA-256)"
 sha256sum "$dist/kxagent-$version-win64.zip" "$dist/kxagent-$version-win64-symbols.zip" \
   "$dist/kxagent-$version-win64-tests.zip"
-printf 'stripped kxagent.dll: %s bytes\n' "$(stat -c %s "$build/bin/kxagent.dll")"
+for dll in kxagent kxlink; do
+  printf 'stripped %s.dll: %s bytes\n' "$dll" "$(stat -c %s "$build/bin/$dll.dll")"
+done

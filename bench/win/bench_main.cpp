@@ -15,6 +15,7 @@
 #include "channel/scoped_handle.h"
 #include "export_cases.h"
 #include "families.h"
+#include "link_cases.h"
 #include "lock/recursive_shared_lock.h"
 #include "peer_process.h"
 #include "region/agent_registry.h"
@@ -60,6 +61,7 @@ int Run(const TimingPlan& plan, const std::string& only) {
   const RegionOffset peerNode = FindPeer(*channel);
   Require(peerNode != 0, "the peer agent is not registered");
   Require(ConnectGame(), "the game did not connect, or the IM stand-in is not alive");
+  Require(OpenLinkAgent(), "the kxlink.dll agent did not open");
 
   const Targets to{{peer.Sink(), mutex.Get(), batchEnd.Get()},
                    {channel.get(), peerNode, batchEnd.Get()}};

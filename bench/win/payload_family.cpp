@@ -3,6 +3,7 @@
 
 #include "export_cases.h"
 #include "families.h"
+#include "link_cases.h"
 
 namespace kx::bench {
 
@@ -94,6 +95,9 @@ void OnePayload(const TimingPlan& plan, const Targets& to, size_t bytes, RatioTa
   const size_t post = group.Add("channel Post " + size, ChannelPosts(to.channel, bytes, batch));
   const size_t exportPost =
       group.Add("AgentPostToIm " + size, ExportPosts(bytes, batch, to.channel.batchEnd));
+  const size_t linkSend = group.Add("KxLinkRequest " + size, LinkRequest(bytes));
+  const size_t linkPost =
+      group.Add("KxLinkPost " + size, LinkPosts(bytes, batch, to.channel.batchEnd));
   group.Run(plan);
 
   const std::string request = "payload request " + size;
@@ -106,6 +110,10 @@ void OnePayload(const TimingPlan& plan, const Targets& to, size_t bytes, RatioTa
                group.MedianRatioOfSums({post}, {barePosts, copies}));
   AgainstFloor(ratios, posts + " export / floor", bytes,
                group.MedianRatioOfSums({exportPost}, {barePosts, copies}));
+  AgainstFloor(ratios, request + " kxlink / floor", bytes,
+               group.MedianRatioOfSums({linkSend}, {bareRequest, copies}));
+  AgainstFloor(ratios, posts + " kxlink / floor", bytes,
+               group.MedianRatioOfSums({linkPost}, {barePosts, copies}));
   if (bytes > 0) {
     ratios.Note("payload copy " + size + " into a new buffer / one copy",
                 2 * group.MedianRatio(newBuffer, copies));

@@ -20,6 +20,19 @@ bool RegisterAgentClass(const std::wstring& className, HINSTANCE instance) {
   return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
+// The module that holds this window procedure, under which the class is
+// registered. Every DLL that carries the channel (kxagent.dll, kxlink.dll)
+// then has a class of its own under the one class name, so that with both in
+// one process neither creates windows of the other's class, whose procedure
+// would take its endpoint for one of its own.
+HINSTANCE ClassInstance() {
+  HMODULE module = nullptr;
+  GetModuleHandleExW(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCWSTR>(&AgentWindowProc), &module);
+  return module;
+}
+
 MessageEndpoint* AttachedEndpoint(HWND window) {
   return reinterpret_cast<MessageEndpoint*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
@@ -81,7 +94,7 @@ LRESULT Dispatch(MessageEndpoint& endpoint, HWND window, UINT message, WPARAM wP
 }  // namespace
 
 HWND CreateAgentWindow(MessageEndpoint& endpoint, const std::wstring& className) {
-  HINSTANCE instance = GetModuleHandleW(nullptr);
+  HINSTANCE instance = ClassInstance();
   if (!RegisterAgentClass(className, instance)) {
     NoteFailure(TraceReason::kWindowNotMade, GetLastError());
     return nullptr;
@@ -110,7 +123,7 @@ void DestroyAgentWindow(HWND window, const std::wstring& className) {
     Detach(window);
     PostMessageW(window, WM_CLOSE, 0, 0);
   }
-  UnregisterClassW(className.c_str(), GetModuleHandleW(nullptr));
+  UnregisterClassW(className.c_str(), ClassInstance());
 }
 
 LRESULT CALLBACK AgentWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -15,12 +15,14 @@ macro(fail text)
   list(APPEND failures "${text}")
 endmacro()
 
-set(binaries bin/kxagent.dll bin/kxpeer.exe bin/kxinspect.exe)
-set(symbol_files bin/kxagent.dll.debug bin/kxpeer.exe.debug bin/kxinspect.exe.debug
-                 bin/kxagent.pdb bin/kxpeer.pdb bin/kxinspect.pdb)
+set(binaries bin/kxagent.dll bin/kxlink.dll bin/kxpeer.exe bin/kxinspect.exe)
+set(symbol_files bin/kxagent.dll.debug bin/kxlink.dll.debug bin/kxpeer.exe.debug
+                 bin/kxinspect.exe.debug bin/kxagent.pdb bin/kxlink.pdb bin/kxpeer.pdb
+                 bin/kxinspect.pdb)
 set(package_files ${binaries}
     lib/libkxagent.dll.a lib/kxagent.lib lib/kxagent.def
-    include/kxagent.h include/kxagent_version.h
+    lib/libkxlink.dll.a lib/kxlink.lib lib/kxlink.def
+    include/kxagent.h include/kxlink.h include/kxlink.hpp include/kxagent_version.h
     lib/cmake/kxagent/kxagentConfig.cmake lib/cmake/kxagent/kxagentConfigVersion.cmake
     lib/cmake/kxagent/kxagentTargets.cmake
     README.md share/doc/kxagent/LICENSE share/doc/kxagent/CHANGELOG.md

@@ -23,11 +23,11 @@ endforeach()
 
 execute_process(COMMAND ${CMAKE_COMMAND} --preset windows -DKX_LAUNCHER_INI_SECTION=${INI_SECTION}
                 WORKING_DIRECTORY ${copy} OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${copy}/build/windows --target kxagent kxpeer kxinspect
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${copy}/build/windows --target kxagent kxlink kxpeer kxinspect
                 OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 
 set(differing "")
-foreach(binary kxagent.dll kxpeer.exe kxinspect.exe)
+foreach(binary kxagent.dll kxlink.dll kxpeer.exe kxinspect.exe)
   get_filename_component(stem ${binary} NAME_WE)
   foreach(file ${binary} ${binary}.debug ${stem}.pdb)
     file(SHA256 ${BINARY_DIR}/bin/${file} here)

@@ -3,26 +3,9 @@
 #include <kxagent.h>
 #include <stddef.h>
 
+#include "check_support.h"
+
 #define KX_KEY(name) "consumer." KX_CONSUMER_NAME "." name
-
-static int firstFailure;
-
-static void Check(int number, bool ok) {
-  if (!ok && firstFailure == 0) {
-    firstFailure = number;
-  }
-}
-
-static bool SameText(const char* a, const char* b) {
-  if (a == NULL || b == NULL) {
-    return false;
-  }
-  while (*a != '\0' && *a == *b) {
-    ++a;
-    ++b;
-  }
-  return *a == *b;
-}
 
 static void CheckPackets(void) {
   Packet* packet = PacketCreate();

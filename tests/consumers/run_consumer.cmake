@@ -1,7 +1,9 @@
 # Builds one consumer against the installed package alone, in a fresh
 # folder, and runs it under Wine; its exit code is the number of the first
 # check that failed.
-#   cmake -DKIND=c11|mingw|msvc|example -DPREFIX=<installed package> -DWORK=<folder>
+# The link-* kinds are IM clients on kxlink.dll beside a game on kxagent.dll.
+#   cmake -DKIND=c11|mingw|msvc|example|link-c11|link-mingw|link-msvc -DPREFIX=<installed package>
+#         -DWORK=<folder>
 #         -DSOURCE=<tests/consumers> -DVERSION=<x.y.z> -DWINE_RUN=<wine-run.sh>
 #         -DWINEPREFIX=<prefix> -DCC=<MinGW C compiler> -DTOOLCHAIN=<MinGW toolchain>
 #         -DGENERATOR=<generator> -DMAKE_PROGRAM=<its program> -P run_consumer.cmake
@@ -35,13 +37,26 @@ elseif(KIND STREQUAL "example")
        -DCMAKE_BUILD_TYPE=Release -Dkxagent_DIR=${PREFIX}/lib/cmake/kxagent)
   step(${CMAKE_COMMAND} --build ${WORK})
   set(program example_game.exe)
+elseif(KIND STREQUAL "link-c11")
+  # A C11 IM client linked through the MinGW import libraries.
+  step(${CC} -std=c11 -Wall -Wextra -pedantic -Werror -I${PREFIX}/include
+       "-DKX_CONSUMER_NAME=\"link_c11\"" "-DKX_EXPECTED_VERSION=\"${VERSION}\""
+       ${SOURCE}/link_main.c ${SOURCE}/link_checks.c ${PREFIX}/lib/libkxlink.dll.a
+       ${PREFIX}/lib/libkxagent.dll.a -o ${WORK}/consumer.exe)
+  file(COPY ${PREFIX}/bin/kxlink.dll ${PREFIX}/bin/kxagent.dll DESTINATION ${WORK})
+  set(program consumer.exe)
 else()
-  if(KIND STREQUAL "msvc")
+  if(KIND MATCHES "msvc$")
     set(toolchain ${SOURCE}/clang-msvc.cmake)
   else()
     set(toolchain ${TOOLCHAIN})
   endif()
-  step(${CMAKE_COMMAND} -S ${SOURCE}/package_project -B ${WORK} -G ${GENERATOR}
+  if(KIND MATCHES "^link-")
+    set(project ${SOURCE}/link_project)
+  else()
+    set(project ${SOURCE}/package_project)
+  endif()
+  step(${CMAKE_COMMAND} -S ${project} -B ${WORK} -G ${GENERATOR}
        -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} -DCMAKE_TOOLCHAIN_FILE=${toolchain}
        -DCMAKE_BUILD_TYPE=Release -DKX_EXPECTED_VERSION=${VERSION}
        -Dkxagent_DIR=${PREFIX}/lib/cmake/kxagent)

@@ -47,6 +47,9 @@ enum class TraceReason : uint8_t {
   kBlockNotOwned,
   // The event's text holds the exception's message.
   kException,
+  // value: the result code a call returned; the event's text says what it
+  // means. For failures that no layer below noted a reason for.
+  kStatedResult,
 };
 
 struct FailureNote {

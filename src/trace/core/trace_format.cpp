@@ -152,6 +152,8 @@ std::string DescribeFailure(const FailureNote& note, std::string_view text) {
     case TraceReason::kException:
       return "exception caught at the boundary: " +
              (text.empty() ? std::string("unknown") : EscapeTraceText(text));
+    case TraceReason::kStatedResult:
+      return EscapeTraceText(text) + " (result " + Number(note.value) + ")";
   }
   return "unknown reason";
 }

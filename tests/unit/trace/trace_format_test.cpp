@@ -117,6 +117,9 @@ TEST(TraceFormatTest, EachReasonHasItsWords) {
       {{TraceReason::kBlockNotOwned, 96}, "", "block at offset 96 is not the entry's own; kept"},
       {{TraceReason::kException}, "bad_alloc", "exception caught at the boundary: bad_alloc"},
       {{TraceReason::kException}, "", "exception caught at the boundary: unknown"},
+      {{TraceReason::kStatedResult, 14},
+       "the peer did not answer\nin time",
+       "the peer did not answer\\x0ain time (result 14)"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.words, DescribeFailure(c.note, c.text));

@@ -15,9 +15,14 @@
 //   exists|remove <key>                      ->  value=<0|1>
 //   post-im <command> [<text hex>]           ->  value=<0|1>
 //   send-im <command> [<text hex>]           ->  value=<0|1>
+//   ask-im <command> [<text hex>]            ->  value=<0|1> command=<c> text=<hex>
+//                                                (the reply's command, first text)
+//   pop                                      ->  message command=<c> text=<hex> | empty
 //   repeat-post-im <count>                   ->  ok, after <count> posts
 //   alive-im                                 ->  value=<0|1>
 //   pump                                     ->  ok, once no window message waits
+//   pump-for <ms>                            ->  ok, after dispatching for that long
+//   sleep <ms>                               ->  ok, after that long without dispatching
 //   exit
 #include <windows.h>
 
@@ -107,6 +112,39 @@ std::string ToIm(const Ordinals& kx, const std::vector<std::string>& words) {
   return "value=" + Flag(done);
 }
 
+// A request whose reply is printed: its command and first narrow text.
+std::string AskIm(const Ordinals& kx, const std::vector<std::string>& words) {
+  ::Packet* packet = MakePacket(kx, words);
+  ::Packet* reply = kx.PacketCreate();
+  const bool done = kx.AgentSendToIm(packet, reply);
+  const std::string line = "value=" + Flag(done) +
+                           " command=" + std::to_string(kx.PacketGetCommand(reply)) +
+                           " text=" + Hex(kx.PacketReadString(reply));
+  kx.PacketDestroy(reply);
+  kx.PacketDestroy(packet);
+  return line;
+}
+
+std::string Pop(const Ordinals& kx) {
+  ::Packet* packet = kx.PacketCreate();
+  std::string line = "empty";
+  if (kx.AgentPopMessage(packet)) {
+    line = "message command=" + std::to_string(kx.PacketGetCommand(packet)) +
+           " text=" + Hex(kx.PacketReadString(packet));
+  }
+  kx.PacketDestroy(packet);
+  return line;
+}
+
+void PumpFor(const Ordinals& kx, DWORD milliseconds) {
+  const ULONGLONG end = GetTickCount64() + milliseconds;
+  while (GetTickCount64() < end) {
+    if (!kx.AgentPumpMessage()) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+  }
+}
+
 std::string RepeatPostToIm(const Ordinals& kx, long count) {
   ::Packet* packet = kx.PacketCreate();
   for (long i = 0; i < count; ++i) {
@@ -134,6 +172,20 @@ std::string RunCommand(const Ordinals& kx, const std::string& line) {
   }
   if ((verb == "post-im" || verb == "send-im") && words.size() >= 2) {
     return ToIm(kx, words);
+  }
+  if (verb == "ask-im" && words.size() >= 2) {
+    return AskIm(kx, words);
+  }
+  if (verb == "pop") {
+    return Pop(kx);
+  }
+  if (verb == "pump-for" && words.size() == 2) {
+    PumpFor(kx, std::stoul(words[1]));
+    return "ok";
+  }
+  if (verb == "sleep" && words.size() == 2) {
+    Sleep(std::stoul(words[1]));
+    return "ok";
   }
   if (verb == "repeat-post-im" && words.size() == 2) {
     return RepeatPostToIm(kx, std::stol(words[1]));

@@ -214,11 +214,11 @@ int Cycles(int count) {
   for (int i = 0; i < kWarmUpCycles; ++i) {
     failed += Cycle(kx) ? 0 : 1;
   }
-  const ProcessFigures before = MeasureProcess(kAgentClass);
+  const ProcessFigures before = MeasureProcess(kAgentClass, KxModule());
   for (int i = 0; i < count; ++i) {
     failed += Cycle(kx) ? 0 : 1;
   }
-  const ProcessFigures after = MeasureProcess(kAgentClass);
+  const ProcessFigures after = MeasureProcess(kAgentClass, KxModule());
   PrintLine("cycles failed=" + std::to_string(failed) + " " + FiguresText("before-", before) + " " +
             FiguresText("after-", after));
   return 0;
@@ -228,8 +228,9 @@ using ConnectByString = int32_t (*)(const char*);
 
 // Loads the DLL, connects through ordinal 2 when told to and unloads it
 // (while connected); false when it did not connect or stayed loaded.
-bool LoadAndUnload(const std::wstring& path, bool connect) {
-  HMODULE module = LoadLibraryW(path.c_str());
+// `module` receives where it was loaded.
+bool LoadAndUnload(const std::wstring& path, bool connect, HMODULE& module) {
+  module = LoadLibraryW(path.c_str());
   if (module == nullptr) {
     return false;
   }
@@ -246,18 +247,19 @@ bool LoadAndUnload(const std::wstring& path, bool connect) {
 int Unload(int count) {
   const std::wstring path = BesideTestExecutable(L"kxagent.dll");
   int failed = 0;
+  HMODULE module = nullptr;
   for (int i = 0; i < kWarmUpCycles; ++i) {
-    failed += LoadAndUnload(path, true) ? 0 : 1;
+    failed += LoadAndUnload(path, true, module) ? 0 : 1;
   }
-  const ProcessFigures before = MeasureProcess(kAgentClass);
+  const ProcessFigures before = MeasureProcess(kAgentClass, module);
   for (int i = 0; i < count; ++i) {
-    failed += LoadAndUnload(path, false) ? 0 : 1;
+    failed += LoadAndUnload(path, false, module) ? 0 : 1;
   }
-  const ProcessFigures bare = MeasureProcess(kAgentClass);
+  const ProcessFigures bare = MeasureProcess(kAgentClass, module);
   for (int i = 0; i < count; ++i) {
-    failed += LoadAndUnload(path, true) ? 0 : 1;
+    failed += LoadAndUnload(path, true, module) ? 0 : 1;
   }
-  const ProcessFigures after = MeasureProcess(kAgentClass);
+  const ProcessFigures after = MeasureProcess(kAgentClass, module);
   PrintLine("unload failed=" + std::to_string(failed) + " " + FiguresText("before-", before) + " " +
             FiguresText("bare-", bare) + " " + FiguresText("after-", after));
   return 0;

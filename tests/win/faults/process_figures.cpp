@@ -39,7 +39,7 @@ int32_t OwnWindowsOfClass(const std::wstring& className) {
 
 }  // namespace
 
-ProcessFigures MeasureProcess(const std::wstring& agentClassName) {
+ProcessFigures MeasureProcess(const std::wstring& agentClassName, HMODULE classModule) {
   ProcessFigures figures;
   figures.nextHandle = NextHandleValue();
   figures.privateBytes = CommittedBytes(MEM_PRIVATE);
@@ -47,8 +47,7 @@ ProcessFigures MeasureProcess(const std::wstring& agentClassName) {
   figures.agentWindows = OwnWindowsOfClass(agentClassName);
   WNDCLASSEXW info{};
   info.cbSize = sizeof(info);
-  figures.classRegistered =
-      GetClassInfoExW(GetModuleHandleW(nullptr), agentClassName.c_str(), &info) != 0;
+  figures.classRegistered = GetClassInfoExW(classModule, agentClassName.c_str(), &info) != 0;
   return figures;
 }
 

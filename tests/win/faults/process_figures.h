@@ -4,6 +4,8 @@
 // moves only when handles stay open.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 #include <string>
 
@@ -21,7 +23,10 @@ struct ProcessFigures {
   bool classRegistered = false;
 };
 
-ProcessFigures MeasureProcess(const std::wstring& agentClassName);
+// `classModule`: the module the agent window class is registered under, the
+// DLL's own (also after it was unloaded: a class it left behind stays
+// registered under that handle).
+ProcessFigures MeasureProcess(const std::wstring& agentClassName, HMODULE classModule);
 
 // "<prefix>handle=<h> <prefix>private=<p> <prefix>mapped=<m> <prefix>windows=<w>
 // <prefix>class=<0|1>"

@@ -1,5 +1,6 @@
 // The example game against kxpeer stand-ins for the IM client and the
-// launcher, under the center name as a real integration runs.
+// launcher, and against the example IM client, under the center name as a
+// real integration runs.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -77,6 +78,38 @@ TEST(ExampleGame, OnlyASecondStartWakesAHoldingGame) {
   const size_t woken = output.find("woken: another start");
   EXPECT_NE(woken, std::string::npos) << output;
   EXPECT_GT(woken, output.find("received command 78")) << output;
+}
+
+// The example IM client on kxlink.dll answers the example game on
+// kxagent.dll, sees a holding game join, and ends on command 999.
+TEST(ExampleImClient, AnswersTheExampleGameAndListsTheGames) {
+  ChildProcess im(L"example_im_client", L"--seconds 60");
+  ASSERT_NE(im.ReadLineContaining("listening as the IM client"), "<eof>") << im.Output();
+  std::string game;
+  EXPECT_EQ(RunTool(L"example_game", L"--name withim", game), 0) << game;
+  EXPECT_TRUE(Contains(game, "reply command 300, number 7, text \"welcome\"")) << game;
+
+  ChildProcess holding(L"example_game", L"--name listed --hold 60");
+  ASSERT_NE(holding.ReadLineContaining("holding for"), "<eof>") << holding.Output();
+  EXPECT_NE(im.ReadLineContaining("kx_vngame_listed_name_ (process " +
+                                  std::to_string(holding.ProcessId()) + ")"),
+            "<eof>")
+      << im.Output();
+  std::string again;
+  EXPECT_EQ(RunTool(L"example_game", L"--name listed", again), 3) << again;
+  EXPECT_EQ(holding.Finish(), 0);
+
+  std::string quit;
+  EXPECT_EQ(RunTool(L"kxpeer", L"--post im 999", quit), 0) << quit;
+  EXPECT_EQ(im.Finish(), 0);
+  const std::string& output = im.Output();
+  EXPECT_TRUE(Contains(output,
+                       "post from kx_vngame_withim_name_, command 100: i32:1 str:\"hello from "
+                       "the game\""))
+      << output;
+  EXPECT_TRUE(Contains(output, "request from kx_vngame_withim_name_, command 300: i32:42"))
+      << output;
+  EXPECT_TRUE(Contains(output, "closed")) << output;
 }
 
 }  // namespace

@@ -1,0 +1,126 @@
+#include <memory>
+
+#include "link/agent_handle.h"
+#include "link/boundary.h"
+#include "link/link_list.h"
+#include "link/link_text.h"
+
+namespace {
+
+// The entry of a list at `index`, or the result that refuses the call.
+KxLinkResult EntryAt(const KxLinkList* list, size_t index, const kx::LinkAgentEntry*& entry) {
+  if (list == nullptr) {
+    return KX_LINK_NULL_ARGUMENT;
+  }
+  if (index >= list->entries.size()) {
+    return KX_LINK_INVALID_ARGUMENT;
+  }
+  entry = &list->entries[index];
+  return KX_LINK_OK;
+}
+
+}  // namespace
+
+KxLinkResult KxLinkListAgents(KxLinkAgent* handle, KxLinkList** list) {
+  return kx::LinkCall({"KxLinkListAgents"}, [&] {
+    kx::LinkAgent* agent = nullptr;
+    if (const KxLinkResult found = kx::FindAgent(handle, agent); found != KX_LINK_OK) {
+      return found;
+    }
+    if (list == nullptr) {
+      return KX_LINK_NULL_ARGUMENT;
+    }
+    auto made = std::make_unique<KxLinkList>();
+    made->entries = agent->Channel().Agents(true);
+    *list = made.release();
+    return KX_LINK_OK;
+  });
+}
+
+KxLinkResult KxLinkChangeCount(KxLinkAgent* handle, uint64_t* count) {
+  return kx::LinkCall({"KxLinkChangeCount"}, [&] {
+    kx::LinkAgent* agent = nullptr;
+    if (const KxLinkResult found = kx::FindAgent(handle, agent); found != KX_LINK_OK) {
+      return found;
+    }
+    if (count == nullptr) {
+      return KX_LINK_NULL_ARGUMENT;
+    }
+    *count = agent->ChangeCount();
+    return KX_LINK_OK;
+  });
+}
+
+KxLinkResult KxLinkStoreListKeys(KxLinkAgent* handle, const char* prefix, KxLinkList** list) {
+  return kx::LinkCall({"KxLinkStoreListKeys"}, [&] {
+    kx::LinkAgent* agent = nullptr;
+    if (const KxLinkResult found = kx::FindAgent(handle, agent); found != KX_LINK_OK) {
+      return found;
+    }
+    if (list == nullptr) {
+      return KX_LINK_NULL_ARGUMENT;
+    }
+    auto made = std::make_unique<KxLinkList>();
+    for (std::string& key :
+         agent->Channel().StoreKeys(prefix == nullptr ? std::string_view() : prefix)) {
+      made->entries.emplace_back().name = std::move(key);
+    }
+    *list = made.release();
+    return KX_LINK_OK;
+  });
+}
+
+KxLinkResult KxLinkListCount(const KxLinkList* list, size_t* count) {
+  return kx::LinkCall({"KxLinkListCount"}, [&] {
+    if (list == nullptr || count == nullptr) {
+      return KX_LINK_NULL_ARGUMENT;
+    }
+    *count = list->entries.size();
+    return KX_LINK_OK;
+  });
+}
+
+KxLinkResult KxLinkListName(const KxLinkList* list, size_t index, char* buffer, size_t size,
+                            size_t* needed) {
+  return kx::LinkCall({"KxLinkListName"}, [&] {
+    const kx::LinkAgentEntry* entry = nullptr;
+    const KxLinkResult found = EntryAt(list, index, entry);
+    return found == KX_LINK_OK ? kx::CopyText(entry->name, buffer, size, needed) : found;
+  });
+}
+
+KxLinkResult KxLinkListAgentInfo(const KxLinkList* list, size_t index, KxLinkAgentInfo* info) {
+  return kx::LinkCall({"KxLinkListAgentInfo"}, [&] {
+    const kx::LinkAgentEntry* entry = nullptr;
+    const KxLinkResult found = EntryAt(list, index, entry);
+    if (found != KX_LINK_OK) {
+      return found;
+    }
+    if (info == nullptr) {
+      return KX_LINK_NULL_ARGUMENT;
+    }
+    info->alive = entry->alive ? 1 : 0;
+    info->processId = entry->processId;
+    info->node = entry->node;
+    return KX_LINK_OK;
+  });
+}
+
+KxLinkResult KxLinkListExecutable(const KxLinkList* list, size_t index, char* buffer, size_t size,
+                                  size_t* needed) {
+  return kx::LinkCall({"KxLinkListExecutable"}, [&] {
+    const kx::LinkAgentEntry* entry = nullptr;
+    const KxLinkResult found = EntryAt(list, index, entry);
+    return found == KX_LINK_OK ? kx::CopyText(entry->executable, buffer, size, needed) : found;
+  });
+}
+
+KxLinkResult KxLinkListFree(KxLinkList* list) {
+  return kx::LinkCall({"KxLinkListFree"}, [&] {
+    if (list == nullptr) {
+      return KX_LINK_NULL_ARGUMENT;
+    }
+    delete list;
+    return KX_LINK_OK;
+  });
+}

@@ -1,0 +1,103 @@
+// The one place where kxlink.dll meets the library's channel and region
+// layers: open a channel under a name with a receiver, post, request with a
+// time-out, the sender's name, the registered agents and the store. Every
+// other file of the DLL works through this class alone.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "packet/packet.h"
+#include "region/connect_result.h"
+#include "region/shared_store.h"
+
+namespace kx {
+
+class AgentChannel;
+
+enum class LinkKind { kPost, kRequest, kWake };
+
+// One message handed to the receiver; everything it names lives only during
+// the call. `reply` is set for a request only.
+struct LinkMessage {
+  LinkKind kind = LinkKind::kPost;
+  int32_t senderNode = 0;
+  std::string_view senderName;
+  const Packet* packet = nullptr;
+  Packet* reply = nullptr;
+};
+
+// Receives on the thread that opened the channel, never under the region
+// lock.
+class LinkReceiver {
+ public:
+  virtual void OnLinkMessage(const LinkMessage& message) = 0;
+
+ protected:
+  ~LinkReceiver() = default;
+};
+
+enum class LinkOutcome {
+  kDone,
+  kNoSuchAgent,
+  kPeerGone,
+  kNotQueued,
+  kTimedOut,
+  kNoReply,
+};
+
+// A registered agent as the registry holds it, with the owner of its window
+// when asked for.
+struct LinkAgentEntry {
+  std::string name;
+  int32_t node = 0;
+  uint64_t window = 0;
+  bool alive = false;
+  uint32_t processId = 0;
+  std::string executable;
+};
+
+class LinkChannel {
+ public:
+  // Opens `regionName` and registers `agentName` with the agent window on the
+  // calling thread; `out` is set on kConnected only.
+  static ConnectResult Open(const std::u16string& regionName, const std::string& agentName,
+                            LinkReceiver* receiver, std::unique_ptr<LinkChannel>& out);
+  // Unregisters the name, destroys the window, releases the region.
+  ~LinkChannel();
+  LinkChannel(const LinkChannel&) = delete;
+  LinkChannel& operator=(const LinkChannel&) = delete;
+
+  // The agent window as a handle value.
+  uint64_t Window() const;
+
+  LinkOutcome Post(const char* peer, const Packet& packet);
+  // Waits at most `timeoutMilliseconds` for the reply, answering requests
+  // to the calling thread's windows meanwhile; `reply` changes on kDone only.
+  LinkOutcome Request(const char* peer, const Packet& request, Packet& reply,
+                      uint32_t timeoutMilliseconds);
+
+  // The registered agents in name order; with `withOwners`, also whether
+  // each window exists, its process and that process's executable.
+  std::vector<LinkAgentEntry> Agents(bool withOwners);
+
+  bool StoreSet(const char* key, const CellValue& value);
+  std::optional<StoredValue> StoreLookup(const char* key);
+  bool StoreExists(const char* key);
+  bool StoreRemove(const char* key);
+  // The keys that begin with `prefix`, in the store's order.
+  std::vector<std::string> StoreKeys(std::string_view prefix);
+
+ private:
+  class Listener;
+  LinkChannel();
+
+  std::unique_ptr<Listener> listener_;
+  std::unique_ptr<AgentChannel> channel_;
+};
+
+}  // namespace kx

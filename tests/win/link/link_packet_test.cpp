@@ -1,0 +1,86 @@
+// Packets of kxlink.dll: every kind written and read back, texts read as
+// UTF-8 and UTF-16 whatever their length in either, received packets read
+// only.
+#include <string>
+#include <vector>
+
+#include "link_fixture.h"
+
+namespace kx::test {
+namespace {
+
+TEST(LinkPacket, EveryKindReadsBackInOrder) {
+  OwnedLinkPacket packet;
+  KxLinkPacket* p = packet.get();
+  const uint16_t wide[] = {0x4E2D, 0x6587};
+  ASSERT_EQ(KX_LINK_OK, KxLinkPacketSetCommand(p, 300));
+  ASSERT_EQ(KX_LINK_OK, KxLinkPacketWriteInt32(p, -7));
+  ASSERT_EQ(KX_LINK_OK, KxLinkPacketWriteInt64(p, int64_t{1} << 40));
+  ASSERT_EQ(KX_LINK_OK, KxLinkPacketWriteText(p, "a\0b", 3));
+  ASSERT_EQ(KX_LINK_OK, KxLinkPacketWriteWideUtf16(p, wide, 2));
+
+  int32_t kind = 0;
+  int32_t small = 0;
+  int64_t large = 0;
+  EXPECT_EQ(300, CommandOf(p));
+  EXPECT_EQ(KX_LINK_OK, KxLinkPacketNextKind(p, &kind));
+  EXPECT_EQ(KX_LINK_KIND_INT32, kind);
+  EXPECT_EQ(KX_LINK_OK, KxLinkPacketReadInt32(p, &small));
+  EXPECT_EQ(-7, small);
+  EXPECT_EQ(KX_LINK_OK, KxLinkPacketReadInt64(p, &large));
+  EXPECT_EQ(int64_t{1} << 40, large);
+  char bytes[4];
+  size_t needed = 0;
+  EXPECT_EQ(KX_LINK_OK, KxLinkPacketReadText(p, bytes, sizeof bytes, &needed));
+  EXPECT_EQ(4u, needed);
+  EXPECT_EQ(std::string("a\0b", 3), std::string(bytes, 3));
+  // Two characters of three UTF-8 bytes each: 7 bytes with the NUL.
+  char utf8[7];
+  EXPECT_EQ(KX_LINK_OK, KxLinkPacketReadWideUtf8(p, utf8, sizeof utf8, &needed));
+  EXPECT_EQ(7u, needed);
+  EXPECT_STREQ("\xe4\xb8\xad\xe6\x96\x87", utf8);
+  EXPECT_EQ(KX_LINK_END_OF_PACKET, KxLinkPacketNextKind(p, &kind));
+
+  EXPECT_EQ(KX_LINK_OK, KxLinkPacketRewind(p));
+  EXPECT_EQ(KX_LINK_OK, KxLinkPacketReadInt32(p, &small));
+  EXPECT_EQ(KX_LINK_OK, KxLinkPacketClear(p));
+  EXPECT_EQ(KX_LINK_INVALID_COMMAND, CommandOf(p));
+  EXPECT_EQ(KX_LINK_END_OF_PACKET, KxLinkPacketNextKind(p, &kind));
+}
+
+TEST(LinkPacket, WideTextsGoInAsUtf8AndComeOutAsUtf16) {
+  OwnedLinkPacket packet;
+  const std::string text = "\xf0\x9f\x98\x80 caf\xc3\xa9";
+  ASSERT_EQ(KX_LINK_OK, KxLinkPacketWriteWideUtf8(packet.get(), text.data(), text.size()));
+  size_t needed = 0;
+  EXPECT_EQ(KX_LINK_BUFFER_TOO_SMALL, KxLinkPacketReadWideUtf16(packet.get(), nullptr, 0, &needed));
+  ASSERT_EQ(8u, needed);
+  std::vector<uint16_t> units(needed);
+  EXPECT_EQ(KX_LINK_OK,
+            KxLinkPacketReadWideUtf16(packet.get(), units.data(), units.size(), &needed));
+  const std::vector<uint16_t> expected = {0xD83D, 0xDE00, ' ', 'c', 'a', 'f', 0xE9, 0};
+  EXPECT_EQ(expected, units);
+}
+
+TEST(LinkPacket, AReceivedPacketIsReadOnlyAndStaysTheLibrarys) {
+  LinkAgent agent;
+  ASSERT_EQ(KX_LINK_OK, agent.Open("kx_link_packet_agent", "kx_link_packet_region"));
+  std::vector<KxLinkResult> results;
+  agent.onRequest = [&](const KxLinkMessage& message) {
+    results.push_back(KxLinkPacketWriteInt32(message.packet, 1));
+    results.push_back(KxLinkPacketDestroy(message.packet));
+    results.push_back(KxLinkPacketWriteInt32(message.reply, 5));
+  };
+  OwnedLinkPacket request(1, "");
+  OwnedLinkPacket reply;
+  ASSERT_EQ(KX_LINK_OK,
+            KxLinkRequest(agent.get(), "kx_link_packet_agent", request.get(), reply.get(), 1000));
+  EXPECT_EQ((std::vector<KxLinkResult>{KX_LINK_READ_ONLY, KX_LINK_INVALID_ARGUMENT, KX_LINK_OK}),
+            results);
+  int32_t value = 0;
+  EXPECT_EQ(KX_LINK_OK, KxLinkPacketReadInt32(reply.get(), &value));
+  EXPECT_EQ(5, value);
+}
+
+}  // namespace
+}  // namespace kx::test
