@@ -26,7 +26,15 @@ if(MODE STREQUAL "broken")
 endif()
 
 set(prefix ${WORK}/wineprefix)
-execute_process(COMMAND ${SOURCE_DIR}/scripts/wine-prefix.sh start ${prefix} COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${SOURCE_DIR}/scripts/wine-prefix.sh start ${prefix} RESULT_VARIABLE started)
+if(NOT started EQUAL 0)
+  # Now and then the first start of a fresh prefix fails inside Wine itself
+  # ("could not load kernel32.dll"); a prefix made again from nothing starts.
+  execute_process(COMMAND ${SOURCE_DIR}/scripts/wine-prefix.sh stop ${prefix})
+  file(REMOVE_RECURSE ${prefix})
+  execute_process(COMMAND ${SOURCE_DIR}/scripts/wine-prefix.sh start ${prefix}
+                  COMMAND_ERROR_IS_FATAL ANY)
+endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${prefix} WINEDEBUG=-all
                         WINEDLLOVERRIDES=mscoree,mshtml= wine cmd /c run-tests.cmd ${arguments}
                 WORKING_DIRECTORY ${bundle} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
