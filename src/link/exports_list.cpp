@@ -1,4 +1,5 @@
 #include <memory>
+#include <string>
 
 #include "link/agent_handle.h"
 #include "link/boundary.h"
@@ -17,6 +18,17 @@ KxLinkResult EntryAt(const KxLinkList* list, size_t index, const kx::LinkAgentEn
   }
   entry = &list->entries[index];
   return KX_LINK_OK;
+}
+
+// One text of the entry at `index`, copied into the caller's buffer.
+KxLinkResult CopyEntryText(const char* call, const KxLinkList* list, size_t index,
+                           std::string kx::LinkAgentEntry::*text, char* buffer, size_t size,
+                           size_t* needed) {
+  return kx::LinkCall({call}, [&] {
+    const kx::LinkAgentEntry* entry = nullptr;
+    const KxLinkResult found = EntryAt(list, index, entry);
+    return found == KX_LINK_OK ? kx::CopyText(entry->*text, buffer, size, needed) : found;
+  });
 }
 
 }  // namespace
@@ -82,11 +94,8 @@ KxLinkResult KxLinkListCount(const KxLinkList* list, size_t* count) {
 
 KxLinkResult KxLinkListName(const KxLinkList* list, size_t index, char* buffer, size_t size,
                             size_t* needed) {
-  return kx::LinkCall({"KxLinkListName"}, [&] {
-    const kx::LinkAgentEntry* entry = nullptr;
-    const KxLinkResult found = EntryAt(list, index, entry);
-    return found == KX_LINK_OK ? kx::CopyText(entry->name, buffer, size, needed) : found;
-  });
+  return CopyEntryText("KxLinkListName", list, index, &kx::LinkAgentEntry::name, buffer, size,
+                       needed);
 }
 
 KxLinkResult KxLinkListAgentInfo(const KxLinkList* list, size_t index, KxLinkAgentInfo* info) {
@@ -108,11 +117,8 @@ KxLinkResult KxLinkListAgentInfo(const KxLinkList* list, size_t index, KxLinkAge
 
 KxLinkResult KxLinkListExecutable(const KxLinkList* list, size_t index, char* buffer, size_t size,
                                   size_t* needed) {
-  return kx::LinkCall({"KxLinkListExecutable"}, [&] {
-    const kx::LinkAgentEntry* entry = nullptr;
-    const KxLinkResult found = EntryAt(list, index, entry);
-    return found == KX_LINK_OK ? kx::CopyText(entry->executable, buffer, size, needed) : found;
-  });
+  return CopyEntryText("KxLinkListExecutable", list, index, &kx::LinkAgentEntry::executable, buffer,
+                       size, needed);
 }
 
 KxLinkResult KxLinkListFree(KxLinkList* list) {
