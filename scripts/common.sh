@@ -31,12 +31,29 @@ ensure_packages() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
+# forget_stale_configuration <preset>: CMake keeps the compilers it found in
+# the build tree's cache even when the toolchain files change, so a tree
+# configured before such a change would go on building with the old
+# compilers. The cache is dropped (the objects stay) whenever the toolchain
+# files differ from those the tree was configured with.
+forget_stale_configuration() {
+  local tree="build/$1" stamp
+  stamp=$(cat cmake/*-x86_64.cmake CMakePresets.json | sha256sum | cut -d' ' -f1)
+  if [ -f "$tree/CMakeCache.txt" ] && [ "$(cat "$tree/.toolchain-stamp" 2>/dev/null)" != "$stamp" ]; then
+    say "the toolchain files changed since build/$1 was configured: configuring it afresh"
+    rm -rf "$tree/CMakeCache.txt" "$tree/CMakeFiles"
+  fi
+  mkdir -p "$tree"
+  printf '%s\n' "$stamp" >"$tree/.toolchain-stamp"
+}
+
 # build_preset <preset> [targets...]: configures the preset's tree and builds
 # the targets (all of them when none are named).
 build_preset() {
   local preset=$1
   shift
   say "configuring and building preset '$preset'"
+  forget_stale_configuration "$preset"
   cmake --preset "$preset" >/dev/null
   if [ $# -eq 0 ]; then
     cmake --build --preset "$preset"
