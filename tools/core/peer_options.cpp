@@ -4,6 +4,7 @@
 #include <set>
 
 #include "option_token.h"
+#include "utf16_text.h"
 
 namespace kx {
 
@@ -32,7 +33,8 @@ Options:  --count N     stop after N received packets (posts, requests, wakes),
                         N from 1 up
           --timeout S   stop after S seconds, more than 0 and at most 1000000
                         (exit 1 if --count was not met)
-          --region NAME use another region than kx_center_name_
+          --region NAME use another region than kx_center_name_ (at most 63
+                        UTF-16 units)
           --help        this text (alone)
           --version     the version (alone)
           An option's value may also be given as --name=value (--post=im 5).
@@ -48,6 +50,9 @@ Exit codes: 0 ok, 1 runtime failure (for instance the name is taken),
 namespace {
 
 constexpr std::string_view kGamePrefix = "game:";
+
+// The longest region name that kxlink.dll opens.
+constexpr size_t kMaxRegionNameUnits = 63;
 
 std::optional<int64_t> ParsePositiveCount(const std::string& text) {
   int64_t value = 0;
@@ -125,12 +130,18 @@ class PeerArgs {
 
   bool TakeValue(std::string_view option, const std::string& value) {
     if (option == "--as") {
-      options_.agentName = ResolveAgentName(value);
-      return !options_.agentName.empty() || Fail("option --as needs a non-empty agent name");
+      options_.agentName = value;
+      return !value.empty() || Fail("option --as needs a non-empty agent name");
     }
     if (option == "--region") {
       options_.regionName = value;
-      return !value.empty() || Fail("option --region needs a non-empty name");
+      if (value.empty()) {
+        return Fail("option --region needs a non-empty name");
+      }
+      const std::optional<std::u16string> units = Utf8ToUtf16(value);
+      return (units && units->size() <= kMaxRegionNameUnits) ||
+             Fail("option --region: the name is longer than " +
+                  std::to_string(kMaxRegionNameUnits) + " UTF-16 units");
     }
     if (option == "--reply") {
       auto rule = ParseReplyRule(value, error_);
@@ -161,7 +172,7 @@ class PeerArgs {
       return Fail("option " + name + " needs an agent and a command id");
     }
     options_.mode = option == "--post" ? PeerOptions::Mode::kPost : PeerOptions::Mode::kSend;
-    options_.target = ResolveAgentName(inlineAgent ? *inlineAgent : args_[pos_++]);
+    options_.target = inlineAgent ? std::string(*inlineAgent) : args_[pos_++];
     const std::string& command = args_[pos_++];
     const auto id = ParseCommandId(command);
     if (!id) {
@@ -215,17 +226,17 @@ class PeerArgs {
 
 }  // namespace
 
-std::string ResolveAgentName(std::string_view name) {
+std::optional<AgentRole> AgentRoleOf(std::string_view name) {
   if (name == "im") {
-    return kImAgentName;
+    return AgentRole{AgentRole::Kind::kIm, {}};
   }
   if (name == "launcher") {
-    return kLauncherAgentName;
+    return AgentRole{AgentRole::Kind::kLauncher, {}};
   }
   if (name.substr(0, kGamePrefix.size()) == kGamePrefix && name.size() > kGamePrefix.size()) {
-    return GameAgentName(name.substr(kGamePrefix.size()));
+    return AgentRole{AgentRole::Kind::kGame, std::string(name.substr(kGamePrefix.size()))};
   }
-  return std::string(name);
+  return std::nullopt;
 }
 
 std::optional<PeerOptions> ParsePeerOptions(const std::vector<std::string>& args,
