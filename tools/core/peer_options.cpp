@@ -16,6 +16,8 @@ Listen under an agent name (until Ctrl-C, --count or --timeout):
 Post or send one packet to an agent (send prints the reply):
   kxpeer [--as <agent>] --post <agent> <command> [values...]
   kxpeer [--as <agent>] --send <agent> <command> [values...]
+Post or send one packet, then go on listening under the same name:
+  kxpeer --as <agent> --listen --post <agent> <command> [values...] [...]
 
 Agents:   im (kx_im_name_), launcher (kx_vnlauncher_name_), game:<id>
           (kx_vngame_<id>_name_), or any agent name as it stands. A sender
@@ -39,7 +41,7 @@ Options:  --count N     stop after N received packets (posts, requests, wakes),
           --version     the version (alone)
           An option's value may also be given as --name=value (--post=im 5).
           Each option is given once; --reply, --count and --timeout only
-          when listening.
+          when listening (also with --listen).
 
 Each received packet is printed as one line: time, kind (post, request,
 wake), the sender's agent name and node, the command and every value.
@@ -101,6 +103,9 @@ class PeerArgs {
     if (name == "--post" || name == "--send") {
       return ParseTransfer(name, inlineValue);
     }
+    if (name == "--listen") {
+      return TakeListen(inlineValue.has_value());
+    }
     if (!IsOptionArgument(name)) {
       return Fail("unexpected argument \"" + arg + "\" (see --help)");
     }
@@ -125,6 +130,18 @@ class PeerArgs {
       return Fail("option " + std::string(option) + " stands alone: give no other argument");
     }
     options_.mode = option == "--version" ? PeerOptions::Mode::kVersion : PeerOptions::Mode::kHelp;
+    return true;
+  }
+
+  // A flag: it takes no value.
+  bool TakeListen(bool withValue) {
+    if (withValue) {
+      return Fail("option --listen takes no value");
+    }
+    if (!given_.insert("--listen").second) {
+      return Fail("option --listen is given twice");
+    }
+    options_.listen = true;
     return true;
   }
 
@@ -197,7 +214,14 @@ class PeerArgs {
       Fail("give the option --as <agent> to listen, or --post or --send (see --help)");
       return std::nullopt;
     }
-    if (options_.mode == PeerOptions::Mode::kPost || options_.mode == PeerOptions::Mode::kSend) {
+    const bool transfer =
+        options_.mode == PeerOptions::Mode::kPost || options_.mode == PeerOptions::Mode::kSend;
+    if (options_.listen && (!transfer || options_.agentName.empty())) {
+      Fail(transfer ? "option --listen needs the option --as <agent> to listen under"
+                    : "option --listen applies only with --post or --send (to listen, give --as)");
+      return std::nullopt;
+    }
+    if (transfer && !options_.listen) {
       // A sender sends one packet and ends: it answers nothing and counts
       // nothing, so these would be ignored.
       for (const char* listening : {"--reply", "--count", "--timeout"}) {

@@ -27,6 +27,8 @@ struct PeerOptions {
   // Listening ends after this many received packets, or after this long.
   std::optional<int64_t> count;
   std::optional<double> timeoutSeconds;
+  // --post or --send, and then listening as with --as alone (--listen).
+  bool listen = false;
   // --post and --send: the addressee as given, the command and values.
   std::string target;
   int32_t command = 0;

@@ -139,7 +139,9 @@ int SendAndPrint(kxlink::Agent& agent, const std::string& target, const kxlink::
   }
 }
 
-int PostAndPrint(kxlink::Agent& agent, const std::string& target, kxlink::Packet& packet) {
+// A poster that goes on listening stays registered anyway.
+int PostAndPrint(kxlink::Agent& agent, const std::string& target, kxlink::Packet& packet,
+                 bool stay) {
   const kxlink::Result posted = agent.Post(target, packet);
   if (posted.Code() == KX_LINK_NO_SUCH_AGENT) {
     PrintErrorLine("kxpeer: no agent named " + target + " is registered");
@@ -150,7 +152,9 @@ int PostAndPrint(kxlink::Agent& agent, const std::string& target, kxlink::Packet
     return kExitFailure;
   }
   PrintLine("posted to " + target + " " + DescribePacket(packet));
-  StayRegistered(kPosterStayMilliseconds);
+  if (stay) {
+    StayRegistered(kPosterStayMilliseconds);
+  }
   return kExitOk;
 }
 
@@ -159,8 +163,9 @@ int TransferOnce(kxlink::Agent& agent, const PeerOptions& options) {
   kxlink::Packet packet;
   packet.SetCommand(options.command);
   WriteValues(packet, options.values);
-  return options.mode == PeerOptions::Mode::kSend ? SendAndPrint(agent, target, packet)
-                                                  : PostAndPrint(agent, target, packet);
+  return options.mode == PeerOptions::Mode::kSend
+             ? SendAndPrint(agent, target, packet)
+             : PostAndPrint(agent, target, packet, !options.listen);
 }
 
 }  // namespace
@@ -178,6 +183,14 @@ int Listen(const PeerOptions& options) {
   }
   PrintLine(TimeOfDay() + " listening as " + name + " (node " +
             std::to_string(OwnNode(agent, name)) + ") on " + region);
+  if (options.mode != PeerOptions::Mode::kListen) {
+    const int code = TransferOnce(agent, options);
+    if (code != kExitOk) {
+      agent.Close();
+      ConsoleQuitDone();
+      return code;
+    }
+  }
   const bool quit = RunMessageLoop(options.timeoutSeconds);
   agent.Close();
   ConsoleQuitDone();

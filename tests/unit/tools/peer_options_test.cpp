@@ -85,6 +85,25 @@ TEST(PeerOptions, PostAndSendTakeTheValuesUpToTheNextOption) {
   EXPECT_TRUE(post->agentName.empty());
 }
 
+TEST(PeerOptions, ListenGoesOnListeningAfterThePostOrSend) {
+  std::string error;
+  const auto both = Parse({"--as", "im", "--listen", "--post", "game:x", "100", "str:hi", "--count",
+                           "2", "--reply", "echo"},
+                          error);
+  ASSERT_TRUE(both) << error;
+  EXPECT_EQ(both->mode, PeerOptions::Mode::kPost);
+  EXPECT_TRUE(both->listen);
+  EXPECT_EQ(both->agentName, "im");
+  EXPECT_EQ(both->target, "game:x");
+  EXPECT_EQ(both->values.size(), 1u);
+  EXPECT_EQ(both->count, 2);
+  EXPECT_EQ(both->reply.kind, ReplyRule::Kind::kEcho);
+
+  const auto once = Parse({"--as", "im", "--send", "launcher", "5"}, error);
+  ASSERT_TRUE(once) << error;
+  EXPECT_FALSE(once->listen);
+}
+
 TEST(PeerOptions, BadCommandLinesSayWhatIsWrong) {
   struct Case {
     std::vector<std::string> args;
@@ -114,6 +133,11 @@ TEST(PeerOptions, BadCommandLinesSayWhatIsWrong) {
       {{"--post", "im", "1", "i32:2147483648"}, "from -2147483648 to 2147483647"},
       {{"--post", "im", "1", "i64:0x1FFFFFFFFFFFFFFFF"}, "to 9223372036854775807"},
       {{"--as", "im", "--bogus=1"}, "unknown option \"--bogus\""},
+      {{"--as", "im", "--listen"}, "option --listen applies only with --post or --send"},
+      {{"--listen", "--post", "im", "5"}, "option --listen needs the option --as"},
+      {{"--as", "im", "--listen=1", "--post", "im", "5"}, "option --listen takes no value"},
+      {{"--as", "im", "--listen", "--listen", "--post", "im", "5"},
+       "option --listen is given twice"},
       // 64 UTF-16 units, the last of them one of a pair.
       {{"--as", "im", "--region", std::string(62, 'r') + "\xf0\x9f\x98\x80"},
        "option --region: the name is longer than 63 UTF-16 units"},
