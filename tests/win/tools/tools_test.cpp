@@ -120,14 +120,17 @@ TEST_F(ToolsTest, WithListenItPostsAsTheAgentItListensAs) {
   auto im = Listen("im", L"--count 1 --reply \"7 i32:1\" --listen --post launcher 5 str:hi");
   EXPECT_NE(im->ReadLineContaining("posted to kx_vnlauncher_name_ command 5: str:hi"), "<eof>")
       << im->Output();
-  EXPECT_EQ(launcher->Finish(), 0);
-  EXPECT_TRUE(Contains(launcher->Output(), " post from kx_im_name_ (node ")) << launcher->Output();
+  // Read as it comes, not at the launcher's end: under Wine its output can
+  // end long after it stops, and im listens for 30 seconds only.
+  EXPECT_NE(launcher->ReadLineContaining(" post from kx_im_name_ (node "), "<eof>")
+      << launcher->Output();
   std::string out;
   EXPECT_EQ(Peer(L"--send im 9", out), 0) << out;
   EXPECT_TRUE(Contains(out, "reply from kx_im_name_ command 7: i32:1\r\n")) << out;
   EXPECT_EQ(im->Finish(), 0);
   EXPECT_TRUE(Contains(im->Output(), "command 9 => reply command 7: i32:1\r\n")) << im->Output();
   EXPECT_FALSE(Registered("kx_im_name_"));
+  EXPECT_EQ(launcher->Finish(), 0);
 }
 
 // A sender can put any bytes in the region: kxpeer prints what decodes, and
