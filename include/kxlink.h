@@ -147,7 +147,7 @@ typedef struct KxLinkPacket KxLinkPacket;
 #define KX_LINK_INVALID_COMMAND (-559038737)
 
 /* The kinds of value. */
-#define KX_LINK_KIND_EMPTY 0 /* a value without payload, which no writer makes */
+#define KX_LINK_KIND_EMPTY 0 /* a value without payload (KxLinkPacketWriteEmpty) */
 #define KX_LINK_KIND_TEXT 1  /* narrow text: bytes */
 #define KX_LINK_KIND_INT32 2 /* signed 32-bit integer */
 #define KX_LINK_KIND_INT64 3 /* signed 64-bit integer */
@@ -176,6 +176,16 @@ KXLINK_API KxLinkResult KxLinkPacketWriteWideUtf8(KxLinkPacket* packet, const ch
 /* A wide text of `count` UTF-16 units, as given. */
 KXLINK_API KxLinkResult KxLinkPacketWriteWideUtf16(KxLinkPacket* packet, const uint16_t* units,
                                                    size_t count);
+/* A value without payload, of kind KX_LINK_KIND_EMPTY: a test of how a
+ * receiver copes with one (kxagent.dll's writers make none). */
+KXLINK_API KxLinkResult KxLinkPacketWriteEmpty(KxLinkPacket* packet);
+
+/* Replaces the command and values of `destination` with those of `source`,
+ * byte for byte (a rest that does not decode included), and puts its cursor
+ * at the first value: keeps a received packet beyond its callback, answers a
+ * request with itself, or passes a packet on. `source` may be a received
+ * packet; `destination` is KX_LINK_READ_ONLY when it is one. */
+KXLINK_API KxLinkResult KxLinkPacketCopy(KxLinkPacket* destination, const KxLinkPacket* source);
 
 /* Readers take the next value when it is of their kind (KX_LINK_WRONG_KIND
  * and KX_LINK_END_OF_PACKET leave the cursor where it is). */
@@ -195,6 +205,16 @@ KXLINK_API KxLinkResult KxLinkPacketReadWideUtf16(KxLinkPacket* packet, uint16_t
 KXLINK_API KxLinkResult KxLinkPacketNextKind(const KxLinkPacket* packet, int32_t* kind);
 /* Reading starts again at the first value. */
 KXLINK_API KxLinkResult KxLinkPacketRewind(KxLinkPacket* packet);
+/* Takes the next value whatever its kind, KX_LINK_KIND_EMPTY included;
+ * KX_LINK_END_OF_PACKET after the last. */
+KXLINK_API KxLinkResult KxLinkPacketSkip(KxLinkPacket* packet);
+/* The cursor's offset into the packet's encoded values and their whole size,
+ * in bytes (docs/wire.md gives the encoding). Once reading meets
+ * KX_LINK_END_OF_PACKET, an offset short of the size means that the rest does
+ * not decode: a damaged or truncated packet, as a faulty or hostile sender
+ * can put in the region. */
+KXLINK_API KxLinkResult KxLinkPacketPosition(const KxLinkPacket* packet, size_t* offset,
+                                             size_t* size);
 
 /* ---- Agents ------------------------------------------------------------- */
 

@@ -124,6 +124,9 @@ class Packet {
   Result WriteWide(std::string_view utf8) {
     return KxLinkPacketWriteWideUtf8(packet_, utf8.data(), utf8.size());
   }
+  Result WriteEmpty() { return KxLinkPacketWriteEmpty(packet_); }
+  // The command and values of `source`, byte for byte; reading starts again.
+  Result CopyFrom(const Packet& source) { return KxLinkPacketCopy(packet_, source.packet_); }
   Result WriteWide(std::span<const char16_t> units) {
     return KxLinkPacketWriteWideUtf16(
         packet_, detail::Units(std::u16string_view(units.data(), units.size())), units.size());
@@ -146,6 +149,13 @@ class Packet {
     return detail::ReadInto(units, [&](char16_t* buffer, size_t size, size_t* needed) {
       return KxLinkPacketReadWideUtf16(packet_, reinterpret_cast<uint16_t*>(buffer), size, needed);
     });
+  }
+  // Takes the next value whatever its kind.
+  Result Skip() { return KxLinkPacketSkip(packet_); }
+  // The cursor's offset into the encoded values, and their size, in bytes:
+  // an offset short of the size at the end of reading means a damaged rest.
+  Result Position(size_t& offset, size_t& size) const {
+    return KxLinkPacketPosition(packet_, &offset, &size);
   }
   // The kind of the next value (KX_LINK_KIND_*), or nothing after the last.
   std::optional<int32_t> NextKind() const {

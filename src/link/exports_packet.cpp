@@ -187,6 +187,32 @@ KxLinkResult KxLinkPacketWriteWideUtf16(KxLinkPacket* packet, const uint16_t* un
   });
 }
 
+KxLinkResult KxLinkPacketWriteEmpty(KxLinkPacket* packet) {
+  return WriteTo("KxLinkPacketWriteEmpty", packet, [&](kx::Packet& content) {
+    uint8_t cell[1];
+    const size_t size = kx::EncodeValueCell(kx::CellValue{}, cell, sizeof cell);
+    content.bytes.append(reinterpret_cast<const char*>(cell), size);
+    return KX_LINK_OK;
+  });
+}
+
+KxLinkResult KxLinkPacketCopy(KxLinkPacket* destination, const KxLinkPacket* source) {
+  return WriteTo("KxLinkPacketCopy", destination, [&](kx::Packet& content) {
+    const KxLinkResult live = Live(source);
+    if (live != KX_LINK_OK) {
+      return live;
+    }
+    // The bytes as they are, a rest that does not decode included.
+    const kx::Packet& copied = *source->content;
+    if (&copied != &content) {
+      content.AssignContent(copied.command, reinterpret_cast<const uint8_t*>(copied.bytes.data()),
+                            copied.bytes.size());
+    }
+    destination->cursor = 0;
+    return KX_LINK_OK;
+  });
+}
+
 KxLinkResult KxLinkPacketReadInt32(KxLinkPacket* packet, int32_t* value) {
   return ReadKind("KxLinkPacketReadInt32", packet, kx::ValueTag::kInt32,
                   [&](const kx::DecodedCell& cell) {
@@ -247,6 +273,32 @@ KxLinkResult KxLinkPacketNextKind(const KxLinkPacket* packet, int32_t* kind) {
       *kind = static_cast<int32_t>(cell.tag);
     }
     return result;
+  });
+}
+
+KxLinkResult KxLinkPacketSkip(KxLinkPacket* packet) {
+  return kx::LinkCall({"KxLinkPacketSkip"}, [&] {
+    kx::DecodedCell cell;
+    const KxLinkResult result = CellAtCursor(packet, cell);
+    if (result == KX_LINK_OK) {
+      packet->cursor += cell.size;
+    }
+    return result;
+  });
+}
+
+KxLinkResult KxLinkPacketPosition(const KxLinkPacket* packet, size_t* offset, size_t* size) {
+  return kx::LinkCall({"KxLinkPacketPosition"}, [&] {
+    const KxLinkResult live = Live(packet);
+    if (live != KX_LINK_OK) {
+      return live;
+    }
+    if (offset == nullptr || size == nullptr) {
+      return KX_LINK_NULL_ARGUMENT;
+    }
+    *offset = static_cast<size_t>(packet->cursor);
+    *size = packet->content->bytes.size();
+    return KX_LINK_OK;
   });
 }
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "option_token.h"
+#include "utf16_text.h"
 
 namespace kx {
 
@@ -15,6 +16,8 @@ Listen under an agent name (until Ctrl-C, --count or --timeout):
 Post or send one packet to an agent (send prints the reply):
   kxpeer [--as <agent>] --post <agent> <command> [values...]
   kxpeer [--as <agent>] --send <agent> <command> [values...]
+Post or send one packet, then go on listening under the same name:
+  kxpeer --as <agent> --listen --post <agent> <command> [values...] [...]
 
 Agents:   im (kx_im_name_), launcher (kx_vnlauncher_name_), game:<id>
           (kx_vngame_<id>_name_), or any agent name as it stands. A sender
@@ -32,12 +35,13 @@ Options:  --count N     stop after N received packets (posts, requests, wakes),
                         N from 1 up
           --timeout S   stop after S seconds, more than 0 and at most 1000000
                         (exit 1 if --count was not met)
-          --region NAME use another region than kx_center_name_
+          --region NAME use another region than kx_center_name_ (at most 63
+                        UTF-16 units)
           --help        this text (alone)
           --version     the version (alone)
           An option's value may also be given as --name=value (--post=im 5).
           Each option is given once; --reply, --count and --timeout only
-          when listening.
+          when listening (also with --listen).
 
 Each received packet is printed as one line: time, kind (post, request,
 wake), the sender's agent name and node, the command and every value.
@@ -48,6 +52,9 @@ Exit codes: 0 ok, 1 runtime failure (for instance the name is taken),
 namespace {
 
 constexpr std::string_view kGamePrefix = "game:";
+
+// The longest region name that kxlink.dll opens.
+constexpr size_t kMaxRegionNameUnits = 63;
 
 std::optional<int64_t> ParsePositiveCount(const std::string& text) {
   int64_t value = 0;
@@ -96,6 +103,9 @@ class PeerArgs {
     if (name == "--post" || name == "--send") {
       return ParseTransfer(name, inlineValue);
     }
+    if (name == "--listen") {
+      return TakeListen(inlineValue.has_value());
+    }
     if (!IsOptionArgument(name)) {
       return Fail("unexpected argument \"" + arg + "\" (see --help)");
     }
@@ -123,14 +133,32 @@ class PeerArgs {
     return true;
   }
 
+  // A flag: it takes no value.
+  bool TakeListen(bool withValue) {
+    if (withValue) {
+      return Fail("option --listen takes no value");
+    }
+    if (!given_.insert("--listen").second) {
+      return Fail("option --listen is given twice");
+    }
+    options_.listen = true;
+    return true;
+  }
+
   bool TakeValue(std::string_view option, const std::string& value) {
     if (option == "--as") {
-      options_.agentName = ResolveAgentName(value);
-      return !options_.agentName.empty() || Fail("option --as needs a non-empty agent name");
+      options_.agentName = value;
+      return !value.empty() || Fail("option --as needs a non-empty agent name");
     }
     if (option == "--region") {
       options_.regionName = value;
-      return !value.empty() || Fail("option --region needs a non-empty name");
+      if (value.empty()) {
+        return Fail("option --region needs a non-empty name");
+      }
+      const std::optional<std::u16string> units = Utf8ToUtf16(value);
+      return (units && units->size() <= kMaxRegionNameUnits) ||
+             Fail("option --region: the name is longer than " +
+                  std::to_string(kMaxRegionNameUnits) + " UTF-16 units");
     }
     if (option == "--reply") {
       auto rule = ParseReplyRule(value, error_);
@@ -161,7 +189,7 @@ class PeerArgs {
       return Fail("option " + name + " needs an agent and a command id");
     }
     options_.mode = option == "--post" ? PeerOptions::Mode::kPost : PeerOptions::Mode::kSend;
-    options_.target = ResolveAgentName(inlineAgent ? *inlineAgent : args_[pos_++]);
+    options_.target = inlineAgent ? std::string(*inlineAgent) : args_[pos_++];
     const std::string& command = args_[pos_++];
     const auto id = ParseCommandId(command);
     if (!id) {
@@ -186,7 +214,14 @@ class PeerArgs {
       Fail("give the option --as <agent> to listen, or --post or --send (see --help)");
       return std::nullopt;
     }
-    if (options_.mode == PeerOptions::Mode::kPost || options_.mode == PeerOptions::Mode::kSend) {
+    const bool transfer =
+        options_.mode == PeerOptions::Mode::kPost || options_.mode == PeerOptions::Mode::kSend;
+    if (options_.listen && (!transfer || options_.agentName.empty())) {
+      Fail(transfer ? "option --listen needs the option --as <agent> to listen under"
+                    : "option --listen applies only with --post or --send (to listen, give --as)");
+      return std::nullopt;
+    }
+    if (transfer && !options_.listen) {
       // A sender sends one packet and ends: it answers nothing and counts
       // nothing, so these would be ignored.
       for (const char* listening : {"--reply", "--count", "--timeout"}) {
@@ -215,17 +250,17 @@ class PeerArgs {
 
 }  // namespace
 
-std::string ResolveAgentName(std::string_view name) {
+std::optional<AgentRole> AgentRoleOf(std::string_view name) {
   if (name == "im") {
-    return kImAgentName;
+    return AgentRole{AgentRole::Kind::kIm, {}};
   }
   if (name == "launcher") {
-    return kLauncherAgentName;
+    return AgentRole{AgentRole::Kind::kLauncher, {}};
   }
   if (name.substr(0, kGamePrefix.size()) == kGamePrefix && name.size() > kGamePrefix.size()) {
-    return GameAgentName(name.substr(kGamePrefix.size()));
+    return AgentRole{AgentRole::Kind::kGame, std::string(name.substr(kGamePrefix.size()))};
   }
-  return std::string(name);
+  return std::nullopt;
 }
 
 std::optional<PeerOptions> ParsePeerOptions(const std::vector<std::string>& args,

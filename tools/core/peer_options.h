@@ -9,8 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "region/agent_names.h"
-#include "reply_rule.h"
+#include "reply_rule_text.h"
 #include "value_text.h"
 
 namespace kx {
@@ -18,23 +17,35 @@ namespace kx {
 struct PeerOptions {
   enum class Mode { kHelp, kVersion, kListen, kPost, kSend };
   Mode mode = Mode::kListen;
-  // The agent name to register under; empty for a sender without --as,
-  // which then picks a name of its own.
+  // The agent to register as, as given (AgentRoleOf tells the short
+  // names); empty for a sender without --as, which then picks a name of its
+  // own.
   std::string agentName;
-  std::string regionName = kCenterName;
+  // Nothing: the center region.
+  std::optional<std::string> regionName;
   ReplyRule reply;
   // Listening ends after this many received packets, or after this long.
   std::optional<int64_t> count;
   std::optional<double> timeoutSeconds;
-  // --post and --send: the addressee's agent name, the command and values.
+  // --post or --send, and then listening as with --as alone (--listen).
+  bool listen = false;
+  // --post and --send: the addressee as given, the command and values.
   std::string target;
   int32_t command = 0;
   std::vector<TypedValue> values;
 };
 
-// Well-known short names: im, launcher and game:<id>; any other text is an
+// The well-known short names of agents: im, launcher and game:<id>.
+struct AgentRole {
+  enum class Kind { kIm, kLauncher, kGame };
+  Kind kind = Kind::kIm;
+  // A game's <id>.
+  std::string suffix;
+};
+
+// The role a short name stands for; nothing for any other text, which is an
 // agent name as it stands.
-std::string ResolveAgentName(std::string_view name);
+std::optional<AgentRole> AgentRoleOf(std::string_view name);
 
 // Nothing, with `error` saying what is wrong, for a bad command line.
 std::optional<PeerOptions> ParsePeerOptions(const std::vector<std::string>& args,

@@ -64,7 +64,7 @@ std::optional<TypedValue> DecodeStoredCell(const RegionView& region, RegionOffse
     return std::nullopt;
   }
   TypedValue value;
-  value.tag = decoded.tag;
+  value.tag = KindOfTag(decoded.tag);
   value.number = decoded.number;
   if (decoded.tag == ValueTag::kNarrowText) {
     const std::string_view text(reinterpret_cast<const char*>(decoded.text),

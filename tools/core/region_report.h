@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "packet_text.h"
 #include "region/check_region.h"
 #include "region/region_view.h"
-#include "value_text.h"
 
 namespace kx {
 

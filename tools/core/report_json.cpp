@@ -58,14 +58,14 @@ std::string Agent(const AgentReport& agent, bool watching) {
 
 std::string Value(const TypedValue& value) {
   switch (value.tag) {
-    case ValueTag::kNarrowText:
+    case ValueKind::kNarrowText:
       return Narrow(value.narrow);
-    case ValueTag::kWideText:
+    case ValueKind::kWideText:
       return JsonString(std::u16string_view(value.wide));
-    case ValueTag::kInt32:
-    case ValueTag::kInt64:
+    case ValueKind::kInt32:
+    case ValueKind::kInt64:
       return std::to_string(value.number);
-    case ValueTag::kEmpty:
+    case ValueKind::kEmpty:
       break;
   }
   return "null";

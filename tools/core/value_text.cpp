@@ -161,7 +161,7 @@ std::optional<TypedValue> ParseText(std::string_view token, std::string_view tex
     }
   }
   TypedValue value;
-  value.tag = wide ? ValueTag::kWideText : ValueTag::kNarrowText;
+  value.tag = wide ? ValueKind::kWideText : ValueKind::kNarrowText;
   value.narrow = std::move(builder.Narrow());
   value.wide = std::move(builder.Wide());
   return value;
@@ -240,7 +240,7 @@ std::optional<TypedValue> ParseValueText(std::string_view token, std::string& er
       return std::nullopt;
     }
     TypedValue value;
-    value.tag = is32 ? ValueTag::kInt32 : ValueTag::kInt64;
+    value.tag = is32 ? ValueKind::kInt32 : ValueKind::kInt64;
     value.number = *number;
     return value;
   }
@@ -315,28 +315,6 @@ std::string FormatCommandId(int32_t command) {
   return text;
 }
 
-void AppendValue(Packet& packet, const TypedValue& value) {
-  switch (value.tag) {
-    case ValueTag::kEmpty: {
-      const uint8_t emptyCell = 0;
-      packet.bytes.append(reinterpret_cast<const char*>(&emptyCell), 1);
-      return;
-    }
-    case ValueTag::kNarrowText:
-      packet.WriteNarrow(value.narrow);
-      return;
-    case ValueTag::kInt32:
-      packet.WriteInt32(static_cast<int32_t>(value.number));
-      return;
-    case ValueTag::kInt64:
-      packet.WriteInt64(value.number);
-      return;
-    case ValueTag::kWideText:
-      packet.WriteWide(value.wide);
-      return;
-  }
-}
-
 std::string FormatNarrowText(std::string_view text) {
   text = text.substr(0, text.find('\0'));
   bool plain = !text.empty();
@@ -372,71 +350,42 @@ std::string FormatWideText(std::u16string_view text) {
   return plain ? body : Quoted(body);
 }
 
-std::string ValueKindName(ValueTag tag) {
-  switch (tag) {
-    case ValueTag::kEmpty:
+std::string ValueKindName(ValueKind kind) {
+  switch (kind) {
+    case ValueKind::kEmpty:
       return "empty";
-    case ValueTag::kNarrowText:
+    case ValueKind::kNarrowText:
       return "str";
-    case ValueTag::kInt32:
+    case ValueKind::kInt32:
       return "i32";
-    case ValueTag::kInt64:
+    case ValueKind::kInt64:
       return "i64";
-    case ValueTag::kWideText:
+    case ValueKind::kWideText:
       return "wstr";
     default:
-      return "tag " + std::to_string(static_cast<int>(tag));
+      return "tag " + std::to_string(static_cast<int>(kind));
   }
 }
 
 std::string FormatTypedValue(const TypedValue& value) {
   switch (value.tag) {
-    case ValueTag::kEmpty:
+    case ValueKind::kEmpty:
       return "empty";
-    case ValueTag::kNarrowText:
+    case ValueKind::kNarrowText:
       return "str:" + FormatNarrowText(value.narrow);
-    case ValueTag::kInt32:
+    case ValueKind::kInt32:
       return "i32:" + std::to_string(value.number);
-    case ValueTag::kInt64:
+    case ValueKind::kInt64:
       return "i64:" + std::to_string(value.number);
-    case ValueTag::kWideText:
+    case ValueKind::kWideText:
       return "wstr:" + FormatWideText(value.wide);
   }
   return ValueKindName(value.tag);
 }
 
-std::string FormatCell(const DecodedCell& cell) {
-  switch (cell.tag) {
-    case ValueTag::kEmpty:
-      return "empty";
-    case ValueTag::kNarrowText:
-      return "str:" + FormatNarrowText(std::string_view(reinterpret_cast<const char*>(cell.text),
-                                                        static_cast<size_t>(cell.textLength)));
-    case ValueTag::kInt32:
-    case ValueTag::kInt64:
-      return ValueKindName(cell.tag) + ":" + std::to_string(cell.number);
-    case ValueTag::kWideText:
-      return "wstr:" + FormatWideText(CopyWideUnits(cell.text, cell.textLength));
-    default:
-      return ValueKindName(cell.tag);
-  }
-}
-
-std::string FormatCells(const uint8_t* data, size_t size) {
-  std::string out;
-  size_t pos = 0;
-  DecodedCell cell;
-  while (pos < size && DecodeValueCell(data, pos, size, cell)) {
-    out += out.empty() ? "" : " ";
-    out += FormatCell(cell);
-    pos += cell.size;
-  }
-  if (pos < size) {
-    out += out.empty() ? "" : " ";
-    out += "<undecodable " + std::to_string(size - pos) + " bytes at offset " +
-           std::to_string(pos) + ">";
-  }
-  return out;
+std::string FormatUndecodable(size_t bytes, size_t offset) {
+  return "<undecodable " + std::to_string(bytes) + " bytes at offset " + std::to_string(offset) +
+         ">";
 }
 
 }  // namespace kx

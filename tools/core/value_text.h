@@ -12,14 +12,21 @@
 #include <string_view>
 #include <vector>
 
-#include "packet/packet.h"
-#include "packet/value_cell.h"
-
 namespace kx {
+
+// The kinds of value, numbered as their tags on the wire (and as kxlink's
+// KX_LINK_KIND_*).
+enum class ValueKind : uint8_t {
+  kEmpty = 0,
+  kNarrowText = 1,
+  kInt32 = 2,
+  kInt64 = 3,
+  kWideText = 4,
+};
 
 // One value given on a command line, owning its text.
 struct TypedValue {
-  ValueTag tag = ValueTag::kEmpty;
+  ValueKind tag = ValueKind::kEmpty;
   int64_t number = 0;
   std::string narrow;
   std::u16string wide;
@@ -53,16 +60,6 @@ inline constexpr std::string_view kCommandIdRange =
 // id reads back through ParseCommandId.
 std::string FormatCommandId(int32_t command);
 
-void AppendValue(Packet& packet, const TypedValue& value);
-
-// One decoded cell in the notation above.
-std::string FormatCell(const DecodedCell& cell);
-
-// Every cell of data[0, size) in the notation, separated by spaces. A damaged
-// or truncated cell ends the decoding: the cells before it are printed and the
-// rest is marked as `<undecodable N bytes at offset P>`.
-std::string FormatCells(const uint8_t* data, size_t size);
-
 // A value given or copied out, in the notation.
 std::string FormatTypedValue(const TypedValue& value);
 
@@ -71,8 +68,11 @@ std::string FormatTypedValue(const TypedValue& value);
 std::string FormatNarrowText(std::string_view text);
 std::string FormatWideText(std::u16string_view text);
 
+// The mark that ends the values of a packet whose rest does not decode.
+std::string FormatUndecodable(size_t bytes, size_t offset);
+
 // The kind names of the notation: empty, str, i32, i64, wstr; "tag N" for
-// any other tag.
-std::string ValueKindName(ValueTag tag);
+// any other number.
+std::string ValueKindName(ValueKind kind);
 
 }  // namespace kx

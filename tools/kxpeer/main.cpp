@@ -24,7 +24,7 @@ int main() {
       return kx::Listen(*options);
     case kx::PeerOptions::Mode::kPost:
     case kx::PeerOptions::Mode::kSend:
-      return kx::Transfer(*options);
+      return options->listen ? kx::Listen(*options) : kx::Transfer(*options);
   }
   return 2;
 }

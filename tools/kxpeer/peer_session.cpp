@@ -3,20 +3,13 @@
 #include <windows.h>
 
 #include <cmath>
-#include <memory>
+#include <string>
 
-#include "agent/connect_trace.h"
-#include "channel/agent_channel.h"
-#include "channel/win32_connections.h"
 #include "console_io.h"
 #include "console_quit.h"
-#include "messaging/agent_messages.h"
-#include "messaging/post_send.h"
-#include "peer_listener.h"
-#include "region/agent_registry.h"
-#include "region/message_queue.h"
-#include "text/text_convert.h"
-#include "trace/core/trace_sink.h"
+#include "kxlink.hpp"
+#include "peer_packet.h"
+#include "peer_receiver.h"
 
 namespace kx {
 
@@ -25,48 +18,69 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 
-// Closes the channel; the trace tells that the connection ended, as the
-// library's agent's does.
-struct ChannelCloser {
-  void operator()(AgentChannel* channel) const {
-    if (channel->IsOpen()) {
-      TraceDisconnect(agentName);
-    }
-    delete channel;
-  }
-  std::string agentName;
-};
-using PeerChannel = std::unique_ptr<AgentChannel, ChannelCloser>;
+// How long --send waits for the reply: the limit of the library's own
+// requests.
+constexpr std::chrono::milliseconds kReplyWait{20000};
 
-// Opens the channel, traces the connect as the library's agent does, and
-// says why when that fails.
-PeerChannel OpenAs(const PeerOptions& options, const std::string& name,
-                   PrintingListener& listener) {
-  if (ActiveTraceSink() != nullptr) {
-    ClearFailureNote();
+// A receiver names a poster from the poster's registry node, once it has
+// taken the post; kxlink.dll does not tell the poster when that was, so the
+// poster stays registered this long.
+constexpr DWORD kPosterStayMilliseconds = 2000;
+
+// The agent name the command line means: a role's name through kxlink.dll,
+// any other text as it stands.
+std::string AgentNameOf(const std::string& given) {
+  const std::optional<AgentRole> role = AgentRoleOf(given);
+  if (!role) {
+    return given;
   }
-  PeerChannel channel(
-      AgentChannel::Open(Utf8ToWide(options.regionName).c_str(), name.c_str(), &listener).release(),
-      ChannelCloser{name});
-  Win32Connections connections;
-  TraceConnect(name, channel->Outcome(), connections);
-  if (channel->Outcome() == ConnectResult::kNameHeld) {
+  switch (role->kind) {
+    case AgentRole::Kind::kIm:
+      return kxlink::RoleName(KX_LINK_ROLE_IM);
+    case AgentRole::Kind::kLauncher:
+      return kxlink::RoleName(KX_LINK_ROLE_LAUNCHER);
+    case AgentRole::Kind::kGame:
+      return kxlink::RoleName(KX_LINK_ROLE_GAME, role->suffix);
+  }
+  return given;
+}
+
+std::string RegionOf(const PeerOptions& options) {
+  return options.regionName.value_or(KX_LINK_CENTER_NAME);
+}
+
+// Opens the agent and says why when that fails.
+bool OpenAs(kxlink::Agent& agent, const std::string& name, const std::string& region,
+            PrintingReceiver& receiver) {
+  const kxlink::Result opened = agent.Open(
+      name, [&receiver](kxlink::Message& message) { receiver.Receive(message); }, region);
+  if (opened.Code() == KX_LINK_NAME_HELD) {
     PrintErrorLine("kxpeer: the name " + name +
                    " is held by a running agent (it was woken, and its process may take the "
                    "foreground)");
-    return nullptr;
+    return false;
   }
-  if (!channel->IsOpen()) {
-    PrintErrorLine("kxpeer: could not register " + name + " on region " + options.regionName);
-    return nullptr;
+  if (!opened) {
+    PrintErrorLine("kxpeer: could not register " + name + " on region " + region + ": " +
+                   opened.Text());
+    return false;
   }
-  listener.Attach(*channel);
-  return channel;
+  return true;
+}
+
+// The agent's own registry node, as its peers see it.
+int32_t OwnNode(const kxlink::Agent& agent, const std::string& name) {
+  for (const kxlink::AgentEntry& entry : agent.Agents()) {
+    if (entry.name == name) {
+      return entry.node;
+    }
+  }
+  return 0;
 }
 
 // Runs the thread's message loop until a quit (count reached, Ctrl-C) or
 // the time-out; false when the time-out ended it.
-bool RunMessageLoop(PrintingListener& listener, std::optional<double> timeoutSeconds) {
+bool RunMessageLoop(std::optional<double> timeoutSeconds) {
   if (timeoutSeconds) {
     SetTimer(nullptr, 0, static_cast<UINT>(std::lround(*timeoutSeconds * 1000)), nullptr);
   }
@@ -75,39 +89,20 @@ bool RunMessageLoop(PrintingListener& listener, std::optional<double> timeoutSec
     if (msg.hwnd == nullptr && msg.message == WM_TIMER) {
       return false;
     }
-    if (msg.message == WM_AGENT_POST) {
-      listener.NoteNextPostSender(static_cast<int64_t>(msg.lParam));
-    }
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
   return true;
 }
 
-RegionOffset FindTarget(AgentChannel& channel, const std::string& target) {
-  LockGuard guard(channel.Lock());
-  return FindAgentNode(channel.Region(), target.c_str());
-}
-
-// Whether the addressee's post queue is empty (or its record is gone).
-bool PostQueueEmpty(AgentChannel& channel, RegionOffset target) {
-  LockGuard guard(channel.Lock());
-  const RegionView& region = channel.Region();
-  const RegionOffset record = ResolveAgentRecord(region, target);
-  return record == 0 || QueueIsEmpty(region, PostQueueOf(record));
-}
-
-// A receiver names the sender of a post from the sender's registry node, so
-// the poster stays registered until the post was taken, for a short while,
-// dispatching its own window's messages meanwhile; a quit ends the wait.
-void AwaitPostTaken(AgentChannel& channel, RegionOffset target) {
-  constexpr DWORD kMaxWaitMilliseconds = 2000;
-  constexpr DWORD kPollMilliseconds = 10;
+// Dispatches the thread's messages (requests to the poster are answered)
+// for `milliseconds`; a quit ends the stay early.
+void StayRegistered(DWORD milliseconds) {
   const DWORD start = GetTickCount();
-  while (!PostQueueEmpty(channel, target) && GetTickCount() - start < kMaxWaitMilliseconds) {
+  for (DWORD waited = 0; waited < milliseconds; waited = GetTickCount() - start) {
     MSG msg{};
     if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, kPollMilliseconds, QS_ALLINPUT);
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds - waited, QS_ALLINPUT);
       continue;
     }
     if (msg.message == WM_QUIT) {
@@ -118,57 +113,59 @@ void AwaitPostTaken(AgentChannel& channel, RegionOffset target) {
   }
 }
 
-Packet BuildPacket(const PeerOptions& options) {
-  Packet packet;
-  packet.command = options.command;
-  for (const TypedValue& value : options.values) {
-    AppendValue(packet, value);
-  }
-  return packet;
-}
-
-std::string Describe(const Packet& packet) {
-  const std::string values =
-      FormatCells(reinterpret_cast<const uint8_t*>(packet.bytes.data()), packet.bytes.size());
-  return "command " + FormatCommandId(packet.command) + (values.empty() ? "" : ": " + values);
-}
-
-int SendAndPrint(AgentChannel& channel, RegionOffset target, const PeerOptions& options) {
-  Packet reply;
-  switch (Send(channel, target, BuildPacket(options), reply)) {
-    case SendReplied:
-      PrintLine("reply from " + options.target + " " + Describe(reply));
+int SendAndPrint(kxlink::Agent& agent, const std::string& target, const kxlink::Packet& request) {
+  kxlink::Packet reply;
+  const kxlink::Result sent = agent.Request(target, request, reply, kReplyWait);
+  switch (sent.Code()) {
+    case KX_LINK_OK:
+      PrintLine("reply from " + target + " " + DescribePacket(reply));
       return kExitOk;
-    case SendNoAddressee:
-      PrintErrorLine("kxpeer: " + options.target + " has no valid record or window");
+    case KX_LINK_NO_SUCH_AGENT:
+      PrintErrorLine("kxpeer: no agent named " + target + " is registered");
       return kExitFailure;
-    case SendNotQueued:
+    case KX_LINK_PEER_GONE:
+      PrintErrorLine("kxpeer: " + target + " has no valid record or window");
+      return kExitFailure;
+    case KX_LINK_NOT_QUEUED:
       PrintErrorLine("kxpeer: the request could not be queued (region full?)");
       return kExitFailure;
-    case SendNoReply:
-      PrintErrorLine("kxpeer: " + options.target + " gave no reply");
+    case KX_LINK_TIMED_OUT:
+    case KX_LINK_NO_REPLY:
+      PrintErrorLine("kxpeer: " + target + " gave no reply");
+      return kExitFailure;
+    default:
+      PrintErrorLine("kxpeer: the request to " + target + " failed: " + sent.Text());
       return kExitFailure;
   }
-  return kExitFailure;
 }
 
-int TransferOnce(AgentChannel& channel, const PeerOptions& options) {
-  const RegionOffset target = FindTarget(channel, options.target);
-  if (target == 0) {
-    PrintErrorLine("kxpeer: no agent named " + options.target + " is registered");
+// A poster that goes on listening stays registered anyway.
+int PostAndPrint(kxlink::Agent& agent, const std::string& target, kxlink::Packet& packet,
+                 bool stay) {
+  const kxlink::Result posted = agent.Post(target, packet);
+  if (posted.Code() == KX_LINK_NO_SUCH_AGENT) {
+    PrintErrorLine("kxpeer: no agent named " + target + " is registered");
     return kExitFailure;
   }
-  if (options.mode == PeerOptions::Mode::kSend) {
-    return SendAndPrint(channel, target, options);
-  }
-  const Packet packet = BuildPacket(options);
-  if (!Post(channel, target, packet)) {
-    PrintErrorLine("kxpeer: the post to " + options.target + " was not delivered");
+  if (!posted) {
+    PrintErrorLine("kxpeer: the post to " + target + " was not delivered: " + posted.Text());
     return kExitFailure;
   }
-  PrintLine("posted to " + options.target + " " + Describe(packet));
-  AwaitPostTaken(channel, target);
+  PrintLine("posted to " + target + " " + DescribePacket(packet));
+  if (stay) {
+    StayRegistered(kPosterStayMilliseconds);
+  }
   return kExitOk;
+}
+
+int TransferOnce(kxlink::Agent& agent, const PeerOptions& options) {
+  const std::string target = AgentNameOf(options.target);
+  kxlink::Packet packet;
+  packet.SetCommand(options.command);
+  WriteValues(packet, options.values);
+  return options.mode == PeerOptions::Mode::kSend
+             ? SendAndPrint(agent, target, packet)
+             : PostAndPrint(agent, target, packet, !options.listen);
 }
 
 }  // namespace
@@ -177,18 +174,28 @@ int Listen(const PeerOptions& options) {
   // Installed first, so that a Ctrl-C during the registration is answered
   // by the message loop too.
   QuitOnConsoleClose();
-  PrintingListener listener(options.reply, options.count);
-  PeerChannel channel = OpenAs(options, options.agentName, listener);
-  if (!channel) {
+  const std::string name = AgentNameOf(options.agentName);
+  const std::string region = RegionOf(options);
+  PrintingReceiver receiver(options.reply, options.count);
+  kxlink::Agent agent;
+  if (!OpenAs(agent, name, region, receiver)) {
     return kExitFailure;
   }
-  PrintLine(TimeOfDay() + " listening as " + options.agentName + " (node " +
-            std::to_string(channel->SelfNode()) + ") on " + options.regionName);
-  const bool quit = RunMessageLoop(listener, options.timeoutSeconds);
-  channel.reset();
+  PrintLine(TimeOfDay() + " listening as " + name + " (node " +
+            std::to_string(OwnNode(agent, name)) + ") on " + region);
+  if (options.mode != PeerOptions::Mode::kListen) {
+    const int code = TransferOnce(agent, options);
+    if (code != kExitOk) {
+      agent.Close();
+      ConsoleQuitDone();
+      return code;
+    }
+  }
+  const bool quit = RunMessageLoop(options.timeoutSeconds);
+  agent.Close();
   ConsoleQuitDone();
-  PrintLine(TimeOfDay() + " stopped after " + std::to_string(listener.Received()) + " packets; " +
-            options.agentName + " unregistered");
+  PrintLine(TimeOfDay() + " stopped after " + std::to_string(receiver.Received()) + " packets; " +
+            name + " unregistered");
   if (!quit && options.count) {
     PrintErrorLine("kxpeer: timed out before " + std::to_string(*options.count) + " packets");
     return kExitFailure;
@@ -199,15 +206,15 @@ int Listen(const PeerOptions& options) {
 int Transfer(const PeerOptions& options) {
   const std::string name = options.agentName.empty()
                                ? "kxpeer_" + std::to_string(GetCurrentProcessId())
-                               : options.agentName;
+                               : AgentNameOf(options.agentName);
   QuitOnConsoleClose();
-  PrintingListener listener(options.reply, std::nullopt);
-  PeerChannel channel = OpenAs(options, name, listener);
-  if (!channel) {
+  PrintingReceiver receiver(options.reply, std::nullopt);
+  kxlink::Agent agent;
+  if (!OpenAs(agent, name, RegionOf(options), receiver)) {
     return kExitFailure;
   }
-  const int code = TransferOnce(*channel, options);
-  channel.reset();
+  const int code = TransferOnce(agent, options);
+  agent.Close();
   ConsoleQuitDone();
   return code;
 }

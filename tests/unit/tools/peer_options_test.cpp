@@ -11,12 +11,29 @@ std::optional<PeerOptions> Parse(std::vector<std::string> args, std::string& err
   return ParsePeerOptions(args, error);
 }
 
-TEST(PeerOptions, ShortAgentNamesResolveToTheWellKnownNames) {
-  EXPECT_EQ(ResolveAgentName("im"), "kx_im_name_");
-  EXPECT_EQ(ResolveAgentName("launcher"), "kx_vnlauncher_name_");
-  EXPECT_EQ(ResolveAgentName("game:abc"), "kx_vngame_abc_name_");
-  EXPECT_EQ(ResolveAgentName("game:"), "game:");
-  EXPECT_EQ(ResolveAgentName("my_agent"), "my_agent");
+TEST(PeerOptions, ShortAgentNamesStandForTheirRoles) {
+  struct Case {
+    const char* name;
+    std::optional<AgentRole::Kind> kind;
+    const char* suffix;
+  };
+  const Case cases[] = {
+      {"im", AgentRole::Kind::kIm, ""},
+      {"launcher", AgentRole::Kind::kLauncher, ""},
+      {"game:abc", AgentRole::Kind::kGame, "abc"},
+      {"game:a:b c", AgentRole::Kind::kGame, "a:b c"},
+      {"game:", std::nullopt, ""},
+      {"imx", std::nullopt, ""},
+      {"my_agent", std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    const auto role = AgentRoleOf(c.name);
+    ASSERT_EQ(role.has_value(), c.kind.has_value()) << c.name;
+    if (role) {
+      EXPECT_EQ(role->kind, *c.kind) << c.name;
+      EXPECT_EQ(role->suffix, c.suffix) << c.name;
+    }
+  }
 }
 
 TEST(PeerOptions, ListeningTakesItsNameRuleAndLimits) {
@@ -26,20 +43,24 @@ TEST(PeerOptions, ListeningTakesItsNameRuleAndLimits) {
                              error);
   ASSERT_TRUE(options) << error;
   EXPECT_EQ(options->mode, PeerOptions::Mode::kListen);
-  EXPECT_EQ(options->agentName, "kx_im_name_");
+  EXPECT_EQ(options->agentName, "im");
   EXPECT_EQ(options->reply.kind, ReplyRule::Kind::kFixed);
   EXPECT_EQ(options->reply.command, 7);
   EXPECT_EQ(options->reply.values.size(), 2u);
   EXPECT_EQ(options->count, 3);
   EXPECT_EQ(options->timeoutSeconds, 2.5);
   EXPECT_EQ(options->regionName, "test_region");
+  const std::string longest(63, 'r');
+  const auto widest = Parse({"--as", "im", "--region", longest}, error);
+  ASSERT_TRUE(widest) << error;
+  EXPECT_EQ(widest->regionName, longest);
 }
 
 TEST(PeerOptions, DefaultsAreTheCenterRegionAndTheEmptyReply) {
   std::string error;
   const auto options = Parse({"--as", "launcher"}, error);
   ASSERT_TRUE(options) << error;
-  EXPECT_EQ(options->regionName, "kx_center_name_");
+  EXPECT_FALSE(options->regionName);
   EXPECT_EQ(options->reply.kind, ReplyRule::Kind::kEmpty);
   EXPECT_FALSE(options->count);
   EXPECT_FALSE(options->timeoutSeconds);
@@ -51,17 +72,36 @@ TEST(PeerOptions, PostAndSendTakeTheValuesUpToTheNextOption) {
       Parse({"--send", "launcher", "0x10", "i32:1", "wstr:\"a b\"", "--as", "game:x"}, error);
   ASSERT_TRUE(send) << error;
   EXPECT_EQ(send->mode, PeerOptions::Mode::kSend);
-  EXPECT_EQ(send->target, "kx_vnlauncher_name_");
+  EXPECT_EQ(send->target, "launcher");
   EXPECT_EQ(send->command, 16);
   ASSERT_EQ(send->values.size(), 2u);
   EXPECT_EQ(send->values[1].wide, u"a b");
-  EXPECT_EQ(send->agentName, "kx_vngame_x_name_");
+  EXPECT_EQ(send->agentName, "game:x");
 
   const auto post = Parse({"--post", "im", "5"}, error);
   ASSERT_TRUE(post) << error;
   EXPECT_EQ(post->mode, PeerOptions::Mode::kPost);
   EXPECT_TRUE(post->values.empty());
   EXPECT_TRUE(post->agentName.empty());
+}
+
+TEST(PeerOptions, ListenGoesOnListeningAfterThePostOrSend) {
+  std::string error;
+  const auto both = Parse({"--as", "im", "--listen", "--post", "game:x", "100", "str:hi", "--count",
+                           "2", "--reply", "echo"},
+                          error);
+  ASSERT_TRUE(both) << error;
+  EXPECT_EQ(both->mode, PeerOptions::Mode::kPost);
+  EXPECT_TRUE(both->listen);
+  EXPECT_EQ(both->agentName, "im");
+  EXPECT_EQ(both->target, "game:x");
+  EXPECT_EQ(both->values.size(), 1u);
+  EXPECT_EQ(both->count, 2);
+  EXPECT_EQ(both->reply.kind, ReplyRule::Kind::kEcho);
+
+  const auto once = Parse({"--as", "im", "--send", "launcher", "5"}, error);
+  ASSERT_TRUE(once) << error;
+  EXPECT_FALSE(once->listen);
 }
 
 TEST(PeerOptions, BadCommandLinesSayWhatIsWrong) {
@@ -93,6 +133,14 @@ TEST(PeerOptions, BadCommandLinesSayWhatIsWrong) {
       {{"--post", "im", "1", "i32:2147483648"}, "from -2147483648 to 2147483647"},
       {{"--post", "im", "1", "i64:0x1FFFFFFFFFFFFFFFF"}, "to 9223372036854775807"},
       {{"--as", "im", "--bogus=1"}, "unknown option \"--bogus\""},
+      {{"--as", "im", "--listen"}, "option --listen applies only with --post or --send"},
+      {{"--listen", "--post", "im", "5"}, "option --listen needs the option --as"},
+      {{"--as", "im", "--listen=1", "--post", "im", "5"}, "option --listen takes no value"},
+      {{"--as", "im", "--listen", "--listen", "--post", "im", "5"},
+       "option --listen is given twice"},
+      // 64 UTF-16 units, the last of them one of a pair.
+      {{"--as", "im", "--region", std::string(62, 'r') + "\xf0\x9f\x98\x80"},
+       "option --region: the name is longer than 63 UTF-16 units"},
   };
   for (const Case& c : cases) {
     std::string error;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "packet_text.h"
+
 namespace kx {
 namespace {
 

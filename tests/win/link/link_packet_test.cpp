@@ -82,5 +82,73 @@ TEST(LinkPacket, AReceivedPacketIsReadOnlyAndStaysTheLibrarys) {
   EXPECT_EQ(5, value);
 }
 
+TEST(LinkPacket, AnEmptyValueIsSkippedAndThePositionCountsEveryByte) {
+  OwnedLinkPacket packet;
+  KxLinkPacket* p = packet.get();
+  ASSERT_EQ(KX_LINK_OK, KxLinkPacketWriteInt32(p, 5));
+  ASSERT_EQ(KX_LINK_OK, KxLinkPacketWriteEmpty(p));
+  ASSERT_EQ(KX_LINK_OK, KxLinkPacketWriteText(p, "ab", 2));
+  // Cells of 5, 1 and 2 + 6 bytes.
+  struct Step {
+    size_t offset;
+    int32_t kind;
+  };
+  const Step steps[] = {{0, KX_LINK_KIND_INT32}, {5, KX_LINK_KIND_EMPTY}, {6, KX_LINK_KIND_TEXT}};
+  size_t offset = 99;
+  size_t size = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.offset);
+    int32_t kind = -1;
+    EXPECT_EQ(KX_LINK_OK, KxLinkPacketPosition(p, &offset, &size));
+    EXPECT_EQ(step.offset, offset);
+    EXPECT_EQ(14u, size);
+    EXPECT_EQ(KX_LINK_OK, KxLinkPacketNextKind(p, &kind));
+    EXPECT_EQ(step.kind, kind);
+    EXPECT_EQ(KX_LINK_OK, KxLinkPacketSkip(p));
+  }
+  EXPECT_EQ(KX_LINK_END_OF_PACKET, KxLinkPacketSkip(p));
+  EXPECT_EQ(KX_LINK_OK, KxLinkPacketPosition(p, &offset, &size));
+  EXPECT_EQ(size, offset);
+  // No typed reader takes an empty value.
+  int32_t number = 0;
+  EXPECT_EQ(KX_LINK_OK, KxLinkPacketRewind(p));
+  EXPECT_EQ(KX_LINK_OK, KxLinkPacketSkip(p));
+  EXPECT_EQ(KX_LINK_WRONG_KIND, KxLinkPacketReadInt32(p, &number));
+  EXPECT_EQ(KX_LINK_OK, KxLinkPacketPosition(p, &offset, &size));
+  EXPECT_EQ(5u, offset);
+}
+
+TEST(LinkPacket, ACopyTakesCommandAndValuesAlsoOfAReceivedPacket) {
+  LinkAgent agent;
+  ASSERT_EQ(KX_LINK_OK, agent.Open("kx_link_copy_agent", "kx_link_copy_region"));
+  OwnedLinkPacket kept;
+  std::vector<KxLinkResult> results;
+  agent.onRequest = [&](const KxLinkMessage& message) {
+    results.push_back(KxLinkPacketCopy(kept.get(), message.packet));
+    results.push_back(KxLinkPacketCopy(message.reply, message.packet));
+    results.push_back(KxLinkPacketCopy(message.packet, kept.get()));
+  };
+  OwnedLinkPacket request(9, "x");
+  ASSERT_EQ(KX_LINK_OK, KxLinkPacketWriteInt32(request.get(), 7));
+  OwnedLinkPacket reply;
+  ASSERT_EQ(KX_LINK_OK,
+            KxLinkRequest(agent.get(), "kx_link_copy_agent", request.get(), reply.get(), 1000));
+  EXPECT_EQ((std::vector<KxLinkResult>{KX_LINK_OK, KX_LINK_OK, KX_LINK_READ_ONLY}), results);
+  for (KxLinkPacket* copy : {kept.get(), reply.get()}) {
+    int32_t number = 0;
+    EXPECT_EQ(9, CommandOf(copy));
+    EXPECT_EQ("x", FirstText(copy));
+    EXPECT_EQ(KX_LINK_OK, KxLinkPacketReadInt32(copy, &number));
+    EXPECT_EQ(7, number);
+  }
+  // A copy, also one onto itself, reads from its first value again.
+  size_t offset = 99;
+  size_t size = 0;
+  EXPECT_EQ(KX_LINK_OK, KxLinkPacketCopy(kept.get(), kept.get()));
+  EXPECT_EQ(KX_LINK_OK, KxLinkPacketPosition(kept.get(), &offset, &size));
+  EXPECT_EQ(0u, offset);
+  EXPECT_EQ(12u, size);
+}
+
 }  // namespace
 }  // namespace kx::test

@@ -11,6 +11,7 @@
 #include "channel/agent_channel.h"
 #include "channel/object_names.h"
 #include "channel/scoped_handle.h"
+#include "messaging/post_send.h"
 #include "region/agent_registry.h"
 #include "region/shared_store.h"
 #include "test_folder.h"
@@ -43,8 +44,10 @@ std::string ReadText(const std::wstring& path) {
 class ToolsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // kxpeer takes region names of at most 63 UTF-16 units.
     region_ =
-        "kx_tools_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        ("kx_tools_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))
+            .substr(0, 63);
     observer_ = AgentChannel::Open(Wide(region_).c_str(), "kx_tools_observer", nullptr);
     ASSERT_TRUE(observer_->IsOpen());
   }
@@ -109,6 +112,47 @@ TEST_F(ToolsTest, RequestsAreAnsweredByTheReplyRule) {
     EXPECT_EQ(launcher->Finish(), 0);
     EXPECT_TRUE(Contains(launcher->Output(), " request from kxpeer_")) << launcher->Output();
   }
+}
+
+// With --listen, kxpeer posts as the agent it goes on listening as.
+TEST_F(ToolsTest, WithListenItPostsAsTheAgentItListensAs) {
+  auto launcher = Listen("launcher", L"--count 1");
+  auto im = Listen("im", L"--count 1 --reply \"7 i32:1\" --listen --post launcher 5 str:hi");
+  EXPECT_NE(im->ReadLineContaining("posted to kx_vnlauncher_name_ command 5: str:hi"), "<eof>")
+      << im->Output();
+  // Read as it comes, not at the launcher's end: under Wine its output can
+  // end long after it stops, and im listens for 30 seconds only.
+  EXPECT_NE(launcher->ReadLineContaining(" post from kx_im_name_ (node "), "<eof>")
+      << launcher->Output();
+  std::string out;
+  EXPECT_EQ(Peer(L"--send im 9", out), 0) << out;
+  EXPECT_TRUE(Contains(out, "reply from kx_im_name_ command 7: i32:1\r\n")) << out;
+  EXPECT_EQ(im->Finish(), 0);
+  EXPECT_TRUE(Contains(im->Output(), "command 9 => reply command 7: i32:1\r\n")) << im->Output();
+  EXPECT_FALSE(Registered("kx_im_name_"));
+  EXPECT_EQ(launcher->Finish(), 0);
+}
+
+// A sender can put any bytes in the region: kxpeer prints what decodes, and
+// echoes the request as it came.
+TEST_F(ToolsTest, ADamagedRequestPrintsAsFarAsItDecodesAndIsEchoedByteForByte) {
+  auto launcher = Listen("launcher", L"--count 1 --reply echo");
+  Packet request;
+  request.command = 12;
+  request.WriteInt32(5);
+  // A narrow text's tag and the first byte of its length, and no more.
+  request.bytes += std::string("\x01\xff", 2);
+  Packet reply;
+  EXPECT_EQ(SendToAgent(*observer_, "kx_vnlauncher_name_", request, reply), SendReplied);
+  EXPECT_EQ(reply.command, 12);
+  EXPECT_EQ(reply.bytes, request.bytes);
+  EXPECT_EQ(launcher->Finish(), 0);
+  EXPECT_TRUE(Contains(launcher->Output(),
+                       " request from kx_tools_observer (node " +
+                           std::to_string(observer_->SelfNode()) +
+                           ") command 12: i32:5 <undecodable 2 bytes at offset 5> => reply "
+                           "command 12: i32:5 <undecodable 2 bytes at offset 5>\r\n"))
+      << launcher->Output();
 }
 
 TEST_F(ToolsTest, CtrlCUnregistersTheAgentBeforeTheProcessEnds) {

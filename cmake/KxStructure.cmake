@@ -1,0 +1,37 @@
+# Checks of the tree's structure that the configure step makes.
+
+# kx_require_no_layer_links(<target>): stops the configure step when the
+# target links a library built from src/, directly or through the static
+# libraries it links. A DLL of src/ is allowed: it is linked through its
+# import library, and what it links stays inside it.
+function(kx_require_no_layer_links target)
+  set(layers "${PROJECT_SOURCE_DIR}/src")
+  set(pending ${target})
+  set(seen "")
+  while(pending)
+    list(POP_FRONT pending current)
+    if(current IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(type ${current} TYPE)
+    if(type STREQUAL "SHARED_LIBRARY")
+      continue()
+    endif()
+    get_target_property(folder ${current} SOURCE_DIR)
+    cmake_path(IS_PREFIX layers "${folder}" NORMALIZE inside)
+    if(NOT current STREQUAL target AND inside)
+      message(FATAL_ERROR "${target} links ${current}, a layer of src/; it must use the DLLs' "
+                          "public API alone")
+    endif()
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(links ${current} ${property})
+      foreach(link IN LISTS links)
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+        if(TARGET "${link}")
+          list(APPEND pending ${link})
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+endfunction()
