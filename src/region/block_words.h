@@ -52,7 +52,6 @@ class CheckedBlock {
 
   explicit operator bool() const { return tag_ != 0; }
   int64_t Block() const { return block_; }
-  int32_t Tag() const { return tag_; }
   int64_t Size() const { return tag_ & kSizeMask; }
 
  private:
