@@ -38,45 +38,50 @@ void InitializeRegion(RegionView& region) {
 
 namespace {
 
-// Moves the free-list links of `from` to `to` (which takes its place) and
-// points both list neighbours at `to`.
-void TakeListPlace(RegionView& region, int64_t from, int64_t to) {
-  const int32_t prev = PrevFree(region, from);
-  const int32_t next = NextFree(region, from);
-  region.SetI32(to + kBlockPrevFree, prev);
-  region.SetI32(to + kBlockNextFree, next);
-  region.SetI32(prev + kBlockNextFree, static_cast<int32_t>(to));
-  region.SetI32(next + kBlockPrevFree, static_cast<int32_t>(to));
+// A free-list element's two links, read once: its tests and the rewrites
+// around it all use these values, which no write in between can change
+// (they lie in the element's payload, and every block is 16 bytes or more).
+struct ListLinks {
+  int32_t prev = 0;
+  int32_t next = 0;
+};
+
+ListLinks LinksOf(const RegionView& region, int64_t block) {
+  return {PrevFree(region, block), NextFree(region, block)};
 }
 
-// Whether a free-list element may be split or unlinked: its list neighbours
-// must be blocks of the area, or the links would write into the header.
-bool HasPlausibleListNeighbours(const RegionView& region, int64_t block) {
-  return IsPlausibleBlock(region, PrevFree(region, block)) &&
-         IsPlausibleBlock(region, NextFree(region, block));
+// Points `to`, which takes the place in the free list of the element whose
+// links are `links`, at that element's list neighbours and both of them at
+// `to`.
+void TakeListPlace(RegionView& region, const ListLinks& links, int64_t to) {
+  region.SetI32(to + kBlockPrevFree, links.prev);
+  region.SetI32(to + kBlockNextFree, links.next);
+  region.SetI32(links.prev + kBlockNextFree, static_cast<int32_t>(to));
+  region.SetI32(links.next + kBlockPrevFree, static_cast<int32_t>(to));
 }
 
-// Whether both list neighbours of a free block link back to it: only then
-// does rewriting their links take the block's place or take it out, instead
-// of leaving some list element pointing at it.
-bool IsLinkedBothWays(const RegionView& region, int64_t block) {
-  return NextFree(region, PrevFree(region, block)) == block &&
-         PrevFree(region, NextFree(region, block)) == block;
+// Whether a free-list element may be split, unlinked or merged into: its
+// list neighbours must be blocks of the area, or the links would write into
+// the header, and both must link back to it: only then does rewriting their
+// links take the element's place or take it out, instead of leaving some
+// list element pointing at it.
+bool IsListedInPlace(const RegionView& region, int64_t block, const ListLinks& links) {
+  return IsPlausibleBlock(region, links.prev) && IsPlausibleBlock(region, links.next) &&
+         NextFree(region, links.prev) == block && PrevFree(region, links.next) == block;
 }
 
-RegionOffset TakeFreeBlock(RegionView& region, int64_t block, int64_t size, int64_t need) {
+RegionOffset TakeFreeBlock(RegionView& region, int64_t block, int64_t size, int64_t need,
+                           const ListLinks& links) {
   const int64_t rem = size - need;
   if (rem >= kMinSplitRemainder) {
     const int64_t rest = block + need;
     SetBlockTags(region, block, static_cast<int32_t>(need | kInUseBit));
     SetBlockTags(region, rest, static_cast<int32_t>(rem));
-    TakeListPlace(region, block, rest);
+    TakeListPlace(region, links, rest);
   } else {
     SetBlockTags(region, block, static_cast<int32_t>(size | kInUseBit));
-    const int32_t prev = PrevFree(region, block);
-    const int32_t next = NextFree(region, block);
-    region.SetI32(next + kBlockPrevFree, prev);
-    region.SetI32(prev + kBlockNextFree, next);
+    region.SetI32(links.next + kBlockPrevFree, links.prev);
+    region.SetI32(links.prev + kBlockNextFree, links.next);
   }
   return static_cast<RegionOffset>(block + kBlockPayload);
 }
@@ -109,12 +114,13 @@ RegionOffset AllocateBlock(RegionView& region, int64_t n) {
     if (size >= need) {
       // A listed block must be free and lie whole inside the mapping, and its
       // neighbours must be blocks, before any of its words is rewritten.
+      const ListLinks links = LinksOf(region, cur);
       if ((tag & kInUseBit) != 0 || !region.Contains(cur, size + 4) ||
-          !HasPlausibleListNeighbours(region, cur) || !IsLinkedBothWays(region, cur)) {
+          !IsListedInPlace(region, cur, links)) {
         NoteFailure(TraceReason::kOffsetRefused, cur);
         return 0;
       }
-      return TakeFreeBlock(region, cur, size, need);
+      return TakeFreeBlock(region, cur, size, need, links);
     }
     from = cur;
     cur = NextFree(region, cur);
@@ -223,20 +229,22 @@ int64_t FirstFreeAfter(const RegionView& region, int64_t block, int64_t from, Re
   return found;
 }
 
-void FreeBetweenFreeBlocks(RegionView& region, int64_t prevBlock, int64_t size, int64_t next,
-                           int64_t nextSize) {
-  const int64_t prevSize = SizeTag(region, prevBlock) & kSizeMask;
+// The free block before `next`, whose size is `prevSize`, grows over the
+// released block of `size` bytes and over `next`, which leaves the list.
+void FreeBetweenFreeBlocks(RegionView& region, int64_t prevBlock, int64_t prevSize, int64_t size,
+                           int64_t next, int64_t nextSize, const ListLinks& nextLinks) {
   const auto total = static_cast<int32_t>(prevSize + size + nextSize);
-  const int32_t successor = NextFree(region, next);
   region.SetI32(prevBlock + kBlockSizeTag, total);
-  region.SetI32(prevBlock + kBlockNextFree, successor);
+  region.SetI32(prevBlock + kBlockNextFree, nextLinks.next);
   region.SetI32(next + nextSize, total);
-  region.SetI32(successor + kBlockPrevFree, static_cast<int32_t>(prevBlock));
+  region.SetI32(nextLinks.next + kBlockPrevFree, static_cast<int32_t>(prevBlock));
 }
 
+// The released block absorbs the free block `next` after it and takes its
+// place in the list.
 void FreeIntoNextBlock(RegionView& region, int64_t block, int64_t size, int64_t next,
-                       int64_t nextSize) {
-  TakeListPlace(region, next, block);
+                       int64_t nextSize, const ListLinks& nextLinks) {
+  TakeListPlace(region, nextLinks, block);
   const auto total = static_cast<int32_t>(size + nextSize);
   region.SetI32(block + kBlockSizeTag, total);
   region.SetI32(next + nextSize, total);
@@ -251,26 +259,15 @@ void FreeBetweenUsedBlocks(RegionView& region, int64_t block, int64_t size, int6
   region.SetI32(following + kBlockPrevFree, static_cast<int32_t>(block));
 }
 
-}  // namespace
-
-bool FreeBlock(RegionView& region, RegionOffset payload) {
-  ReleaseWalk walk(region);
-  return FreeBlock(region, payload, walk);
-}
-
-bool FreeBlock(RegionView& region, RegionOffset payload, ReleaseWalk& walk) {
-  if (payload == 0) {
-    return false;
-  }
-  const int64_t block = static_cast<int64_t>(payload) - kBlockPayload;
-  if (!IsPlausibleBlock(region, block)) {
-    return false;
-  }
-  const int32_t tag = SizeTag(region, block);
-  const int64_t size = tag & kSizeMask;
+// Releases a block whose own words passed CheckUsedBlock, trusting them as
+// they were read: nothing may have written the region since.
+bool ReleaseUsedBlock(RegionView& region, CheckedBlock used, ReleaseWalk& walk) {
+  const int64_t block = used.Block();
+  const int64_t size = used.Size();
   const int64_t next = block + size;
-  if ((tag & kInUseBit) == 0 || size < 8 || !region.Contains(block, size + 8) ||
-      region.I32(next) != tag) {
+  // The check found the footer inside the mapping; the following block's
+  // sizeTag, one word on, must be as well.
+  if (!region.Contains(block, size + 8)) {
     return false;
   }
   const int32_t prevTag = region.I32(block + kBlockPrevTag);
@@ -285,16 +282,17 @@ bool FreeBlock(RegionView& region, RegionOffset payload, ReleaseWalk& walk) {
                    SizeTag(region, prevBlock) != prevTag)) {
     return false;
   }
+  const ListLinks nextLinks = nextFree ? LinksOf(region, next) : ListLinks{};
   if (nextFree && (!IsMergeable(region, next, nextSize) || region.I32(next + nextSize) != nextTag ||
-                   !HasPlausibleListNeighbours(region, next) || !IsLinkedBothWays(region, next))) {
+                   !IsListedInPlace(region, next, nextLinks))) {
     return false;
   }
   if (prevFree && nextFree) {
     // The two free neighbours become one: they must be list neighbours.
-    if (PrevFree(region, next) != prevBlock) {
+    if (nextLinks.prev != prevBlock) {
       return false;
     }
-    FreeBetweenFreeBlocks(region, prevBlock, size, next, nextSize);
+    FreeBetweenFreeBlocks(region, prevBlock, prevTag & kSizeMask, size, next, nextSize, nextLinks);
     walk.lastFreed = prevBlock;
   } else if (prevFree) {
     const int64_t total = (prevTag & kSizeMask) + size;
@@ -302,7 +300,7 @@ bool FreeBlock(RegionView& region, RegionOffset payload, ReleaseWalk& walk) {
     region.SetI32(next, static_cast<int32_t>(total));
     walk.lastFreed = prevBlock;
   } else if (nextFree) {
-    FreeIntoNextBlock(region, block, size, next, nextSize);
+    FreeIntoNextBlock(region, block, size, next, nextSize, nextLinks);
     walk.lastFreed = block;
   } else {
     // The new element goes in just before the first free block after it,
@@ -318,6 +316,26 @@ bool FreeBlock(RegionView& region, RegionOffset payload, ReleaseWalk& walk) {
     walk.lastFreed = block;
   }
   return true;
+}
+
+}  // namespace
+
+bool FreeBlock(RegionView& region, RegionOffset payload) {
+  ReleaseWalk walk(region);
+  return FreeBlock(region, payload, walk);
+}
+
+bool FreeBlock(RegionView& region, RegionOffset payload, ReleaseWalk& walk) {
+  if (payload == 0) {
+    return false;
+  }
+  const CheckedBlock used = CheckUsedBlock(region, static_cast<int64_t>(payload) - kBlockPayload);
+  return used && ReleaseUsedBlock(region, used, walk);
+}
+
+bool FreeCheckedBlock(RegionView& region, CheckedBlock used) {
+  ReleaseWalk walk(region);
+  return ReleaseUsedBlock(region, used, walk);
 }
 
 }  // namespace kx

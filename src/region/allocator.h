@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "region/block_words.h"
 #include "region/region_view.h"
 #include "region/walk_budget.h"
 
@@ -28,5 +29,10 @@ bool FreeBlock(RegionView& region, RegionOffset payload);
 // The same for one of several releases of one operation, which share the
 // walk's budget: false, changing nothing, also once that is spent.
 [[nodiscard]] bool FreeBlock(RegionView& region, RegionOffset payload, ReleaseWalk& walk);
+
+// The same for a block whose sizeTag and footer a check has just read and
+// tested as FreeBlock would: the release reads neither again. Only for a
+// release that follows its check with no write to the region in between.
+bool FreeCheckedBlock(RegionView& region, CheckedBlock used);
 
 }  // namespace kx

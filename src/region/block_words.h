@@ -40,4 +40,42 @@ inline bool IsPlausibleBlock(const RegionView& region, int64_t block) {
   return block >= kBlockAreaStart && (block & 7) == 0 && region.Contains(block, 16);
 }
 
+// A used block as CheckUsedBlock has just read it: its offset and its
+// sizeTag, whose footer was found equal to it; or none, when the check
+// failed (a used block's tag is never 0). A release given one reads and
+// tests neither word again, so it holds only until the region's next
+// write; only the check makes one. Two words, so that it travels in
+// registers from the check to the release.
+class CheckedBlock {
+ public:
+  CheckedBlock() = default;
+
+  explicit operator bool() const { return tag_ != 0; }
+  int64_t Block() const { return block_; }
+  int64_t Size() const { return tag_ & kSizeMask; }
+
+ private:
+  friend CheckedBlock CheckUsedBlock(const RegionView& region, int64_t block);
+  CheckedBlock(int64_t block, int32_t tag) : block_(block), tag_(tag) {}
+
+  int64_t block_ = 0;
+  int32_t tag_ = 0;
+};
+
+// The block at `block` when it can name a block, is in use, is at least the
+// smallest block size and its footer equals its sizeTag: the tests a
+// release makes of the block's own words. A footer outside the mapping
+// reads 0, which no used block's tag equals.
+inline CheckedBlock CheckUsedBlock(const RegionView& region, int64_t block) {
+  if (!IsPlausibleBlock(region, block)) {
+    return {};
+  }
+  const int32_t tag = SizeTag(region, block);
+  const int64_t size = tag & kSizeMask;
+  if ((tag & kInUseBit) == 0 || size < 8 || region.I32(block + size) != tag) {
+    return {};
+  }
+  return CheckedBlock(block, tag);
+}
+
 }  // namespace kx

@@ -7,17 +7,21 @@
 
 namespace kx {
 
-bool IsOwnCell(const RegionView& region, int64_t cell, int64_t length) {
-  if (!IsUsedBlockFor(region, cell, length)) {
-    return false;
+CheckedBlock OwnCell(const RegionView& region, int64_t cell, int64_t length) {
+  const CheckedBlock used = UsedBlockFor(region, cell, length);
+  if (!used) {
+    return {};
   }
   DecodedCell decoded;
-  return DecodeValueCell(region.Span(cell, length), 0, static_cast<size_t>(length), decoded) &&
-         decoded.size == static_cast<size_t>(length);
+  if (!DecodeValueCell(region.Span(cell, length), 0, static_cast<size_t>(length), decoded) ||
+      decoded.size != static_cast<size_t>(length)) {
+    return {};
+  }
+  return used;
 }
 
 bool IsOwnRecord(const RegionView& region, int64_t node, int64_t record) {
-  if (!IsUsedBlockFor(region, record, kAgentRecordSize)) {
+  if (!UsedBlockFor(region, record, kAgentRecordSize)) {
     return false;
   }
   bool shared = false;

@@ -12,25 +12,27 @@
 
 namespace kx {
 
-// Whether `payload` is the payload of a used block that an allocation of
-// `length` bytes can have been given: at least that long, and shorter than
-// a block the first fit would have split. Inline: every replace of a store
+// The used block whose payload is `payload` when an allocation of `length`
+// bytes can have been given it: at least that long, and shorter than a
+// block the first fit would have split. Inline: every replace of a store
 // value asks it.
-inline bool IsUsedBlockFor(const RegionView& region, int64_t payload, int64_t length) {
-  const int64_t block = payload - kBlockPayload;
-  if (length < 1 || length > kMaxRequest || !IsPlausibleBlock(region, block)) {
-    return false;
+inline CheckedBlock UsedBlockFor(const RegionView& region, int64_t payload, int64_t length) {
+  if (length < 1 || length > kMaxRequest) {
+    return {};
   }
-  const int32_t tag = SizeTag(region, block);
-  const int64_t size = tag & kSizeMask;
+  const CheckedBlock used = CheckUsedBlock(region, payload - kBlockPayload);
   const int64_t need = (length + 15) & kSizeMask;
-  return (tag & kInUseBit) != 0 && size >= need && size < need + kMinSplitRemainder &&
-         region.I32(block + size) == tag;
+  if (!used || used.Size() < need || used.Size() >= need + kMinSplitRemainder) {
+    return {};
+  }
+  return used;
 }
 
-// Whether `cell` is a store entry's own cell of `length` bytes: a used block
-// for that length holding one whole value cell of exactly that length.
-bool IsOwnCell(const RegionView& region, int64_t cell, int64_t length);
+// The block of `cell` when it is a store entry's own cell of `length`
+// bytes: a used block for that length holding one whole value cell of
+// exactly that length; none when it is not. What it returns is for
+// releasing the cell at once.
+CheckedBlock OwnCell(const RegionView& region, int64_t cell, int64_t length);
 
 // Whether `record` is the registry node `node`'s own record: a used block
 // for a record that no other node of the registry names. Walks the registry

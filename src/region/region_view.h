@@ -24,7 +24,8 @@ class RegionView {
 
   // Whether [offset, offset + length) lies inside the mapping.
   bool Contains(int64_t offset, int64_t length) const {
-    return offset >= 0 && length >= 0 && offset <= mapped_ && length <= mapped_ - offset;
+    return length >= 0 && length <= mapped_ &&
+           static_cast<uint64_t>(offset) <= static_cast<uint64_t>(mapped_ - length);
   }
 
   int32_t I32(int64_t offset) const { return Contains(offset, 4) ? LoadI32(base_ + offset) : 0; }

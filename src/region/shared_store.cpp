@@ -13,12 +13,13 @@ namespace kx {
 
 namespace {
 
-// Releases an entry's old cell only when the checks showed it to be the
+// Releases an entry's old cell only when the checks show it to be the
 // entry's own; a link rewritten to name some other block leaves that block
-// to its owner.
-void ReleaseOwnCell(RegionView& region, RegionOffset cell, bool own) {
-  if (own) {
-    FreeBlock(region, cell);
+// to its owner. The release follows its check at once, so it takes the
+// block's words as the check read them.
+void ReleaseOwnCell(RegionView& region, RegionOffset cell, int64_t length) {
+  if (const CheckedBlock own = OwnCell(region, cell, length)) {
+    FreeCheckedBlock(region, own);
   } else if (cell != 0) {
     NoteFailure(TraceReason::kBlockNotOwned, cell);
   }
@@ -37,12 +38,14 @@ bool StoreRemove(RegionView& region, const char* key) {
   }
   // The entry leaves the tree before its cell is released, so that no node
   // ever names a released cell; an entry that cannot be detached stays whole.
+  // The cell is checked after the detach released the key and node blocks,
+  // on the words its release then finds.
   const RegionOffset cell = region.I32(node + kNodeValue);
-  const bool ownCell = IsOwnCell(region, cell, region.I32(node + kNodeValueLength));
+  const int32_t length = region.I32(node + kNodeValueLength);
   if (!RemoveNode(region, node)) {
     return false;
   }
-  ReleaseOwnCell(region, cell, ownCell);
+  ReleaseOwnCell(region, cell, length);
   return true;
 }
 
@@ -74,8 +77,7 @@ bool StoreSet(RegionView& region, const char* key, const CellValue& value) {
     FreeBlock(region, cell);
     return false;
   }
-  const RegionOffset old = region.I32(node + kNodeValue);
-  ReleaseOwnCell(region, old, IsOwnCell(region, old, region.I32(node + kNodeValueLength)));
+  ReleaseOwnCell(region, region.I32(node + kNodeValue), region.I32(node + kNodeValueLength));
   region.SetI32(node + kNodeValue, cell);
   region.SetI32(node + kNodeValueLength, static_cast<int32_t>(length));
   return true;

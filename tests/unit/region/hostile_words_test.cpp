@@ -7,6 +7,7 @@
 
 #include "fake_windows.h"
 #include "region/agent_registry.h"
+#include "region/allocator.h"
 #include "region/check_region.h"
 #include "region/message_queue.h"
 #include "region/name_tree.h"
@@ -165,6 +166,45 @@ TEST_F(HostileWordTest, AValueLinkNamingABlockOfAnotherSizeIsNotTakenForAValue) 
   ASSERT_TRUE(StoreSet(r_.view(), "count", CellValue::Int32(2)));
   EXPECT_EQ(gameRecord, Record(game_));
   EXPECT_TRUE(QueueHoldsNode(r_.view(), PostQueueOf(gameRecord), post_));
+}
+
+// A key block released between two free neighbours merges into them and
+// keeps its own tags, which still read as a used block inside the new free
+// block. A remove whose value link names that key block, with bytes that
+// read as a whole cell, finds such a block after the detach and must not
+// release it a second time.
+TEST(StaleBlockTest, RemovingAnEntryWhoseLinkNamesItsOwnKeyBlockReleasesItOnce) {
+  RegionFixture r;
+  RegionView& view = r.view();
+  // Five 16-byte blocks in a row; the entry's cell and key go into the
+  // second and the fourth, between the others.
+  RegionOffset blocks[5] = {};
+  for (RegionOffset& block : blocks) {
+    block = AllocateBlock(view, 8);
+    ASSERT_NE(0, block);
+  }
+  ASSERT_TRUE(FreeBlock(view, blocks[1]));
+  ASSERT_TRUE(FreeBlock(view, blocks[3]));
+  // 02 and four bytes: a whole 32-bit cell of 5 bytes, the entry's length.
+  const char key[] =
+      "\x02"
+      "abcd";
+  ASSERT_TRUE(StoreSet(view, key, CellValue::Int32(7)));
+  const RegionOffset node = FindNode(view, kStoreRoot, key);
+  ASSERT_EQ(blocks[1], r.Word(node + kNodeValue));
+  ASSERT_EQ(blocks[3], r.Word(node + kNodeName));
+  ASSERT_TRUE(FreeBlock(view, blocks[2]));
+  ASSERT_TRUE(FreeBlock(view, blocks[4]));
+  r.SetWord(node + kNodeValue, blocks[3]);
+
+  EXPECT_TRUE(StoreRemove(view, key));
+  EXPECT_FALSE(StoreExists(view, key));
+  const RegionCheckResult check = CheckRegion(view);
+  EXPECT_TRUE(check.ok) << check.violation;
+  // The key's neighbours, its old place and the node's merged with the rest
+  // of the area into one free block.
+  const int64_t merged = blocks[2] - kBlockPayload;
+  EXPECT_EQ(kHighGuard - merged, r.Word(merged + kBlockSizeTag));
 }
 
 }  // namespace
