@@ -1,7 +1,8 @@
+#include "peer_modes.h"
+
+#include "console_io.h"
 #include "line_fields.h"
 #include "peer_lines.h"
-#include "peer_modes.h"
-#include "console_io.h"
 #include "text/text_convert.h"
 
 namespace kx::peer {

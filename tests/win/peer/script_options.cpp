@@ -44,8 +44,9 @@ class ScriptArgs {
 
   std::optional<PeerScript> Parse() {
     if (args_.empty() || Modes().find(args_[0]) == Modes().end()) {
-      Fail("the first argument is the mode: listen, hold-mutex, queue, send, post-flood or "
-           "filter");
+      Fail(
+          "the first argument is the mode: listen, hold-mutex, queue, send, post-flood or "
+          "filter");
       return std::nullopt;
     }
     const ModeShape& shape = Modes().find(args_[0])->second;

@@ -64,7 +64,6 @@ struct PeerScript {
 };
 
 // Nothing, with `error` saying what is wrong, for a bad command line.
-std::optional<PeerScript> ParsePeerScript(const std::vector<std::string>& args,
-                                          std::string& error);
+std::optional<PeerScript> ParsePeerScript(const std::vector<std::string>& args, std::string& error);
 
 }  // namespace kx::peer

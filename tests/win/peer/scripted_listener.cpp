@@ -1,7 +1,5 @@
 #include "scripted_listener.h"
 
-#include <utility>
-
 #include "console_io.h"
 #include "peer_lines.h"
 #include "script_options.h"

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "messaging/listener.h"
 #include "reply_rule.h"

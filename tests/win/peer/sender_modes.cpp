@@ -57,8 +57,8 @@ int SendOne(const PeerScript& script) {
     return 1;
   }
   Packet reply;
-  const SendResult result = SendToAgent(*channel, script.target.c_str(),
-                                        PacketOf(script.command, script.bytes), reply);
+  const SendResult result =
+      SendToAgent(*channel, script.target.c_str(), PacketOf(script.command, script.bytes), reply);
   PrintLine(test::SentLine(result, reply));
   return 0;
 }
