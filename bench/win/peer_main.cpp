@@ -1,7 +1,14 @@
 // The benchmark's peer: a message-only sink window for the bare baselines
 // and two agents (one on the benchmark's own region, one as the IM client on
-// the center region) whose listeners answer at once. Runs until its sink
-// window gets WM_CLOSE.
+// the center region) that answer at once through the scripted peer's
+// listener, silent; beside them the growth families' agents. Runs until its
+// sink window gets WM_CLOSE.
+//
+// The sink and the growth families' shapes (a registry filled in a shuffled
+// order, posts queued unannounced) stay here rather than in the scripted
+// peer: the sink is no agent at all, and every receiver lives on this one
+// thread, so that a loaded IM client slows the bare baselines' receiver as
+// much as its own.
 #include <windows.h>
 
 #include <algorithm>
@@ -17,6 +24,7 @@
 #include "region/agent_names.h"
 #include "region/agent_registry.h"
 #include "region/message_queue.h"
+#include "scripted_listener.h"
 
 namespace {
 
@@ -27,18 +35,6 @@ HANDLE baselineMutex = nullptr;
 // The region's own named mutex, for the contention family's bare patterns.
 HANDLE regionMutex = nullptr;
 std::vector<unsigned char> copyTarget(kMaxPayload);
-
-// Requests get an empty reply; the last post of a batch is reported.
-class AnsweringListener : public kx::CShareAgentListener {
- public:
-  void OnMessage(const kx::Packet& packet, int64_t, kx::Packet* reply) override {
-    if (reply != nullptr) {
-      reply->command = kPayloadCommand;
-    } else if (packet.command == kBatchEndCommand) {
-      SetEvent(batchEvent);
-    }
-  }
-};
 
 void TakeAndGive(HANDLE mutex, int pairs) {
   for (int i = 0; i < pairs; ++i) {
@@ -175,7 +171,15 @@ int main() {
   batchEvent = CreateEventW(nullptr, FALSE, FALSE, kBatchEvent);
   baselineMutex = CreateMutexW(nullptr, FALSE, kBaselineMutex);
   HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, kReadyEvent);
-  AnsweringListener listener;
+  // Requests get a reply with no values; the last post of a batch is
+  // reported.
+  kx::peer::ListenerSettings answering;
+  answering.reply.kind = kx::ReplyRule::Kind::kFixed;
+  answering.reply.command = kPayloadCommand;
+  answering.silent = true;
+  answering.signalEvent = batchEvent;
+  answering.signalCommand = kBatchEndCommand;
+  kx::peer::ScriptedListener listener(answering);
   HWND sink = CreateSink();
   auto benchChannel = kx::AgentChannel::Open(kBenchRegion, kBenchPeerAgent, &listener);
   auto imChannel = kx::AgentChannel::Open(kx::kCenterNameWide.data(), kx::kImAgentName, &listener);

@@ -18,14 +18,15 @@ void Drain() {
 
 std::unique_ptr<HelperProcess> StartStandIn(const std::string& agent, const std::wstring& rule) {
   auto standIn = std::make_unique<HelperProcess>(
-      L"agent_standin", std::wstring(agent.begin(), agent.end()) + L" " + rule);
+      kScriptedPeer, L"listen " + std::wstring(kCenterNameWide.data()) + L" " +
+                         std::wstring(agent.begin(), agent.end()) + L" --commands " + rule);
   if (!standIn->Started()) {
-    ADD_FAILURE() << "agent_standin did not start";
+    ADD_FAILURE() << "the scripted peer did not start";
     return nullptr;
   }
-  const std::string line = standIn->ReadLine();
-  if (Field(line, "result") != "0") {
-    ADD_FAILURE() << "agent_standin did not register " << agent << ": " << line;
+  const auto opened = ParseOpenLine(standIn->ReadLine());
+  if (!opened || opened->result != 0) {
+    ADD_FAILURE() << "the scripted peer did not register " << agent << ": " << standIn->Output();
     return nullptr;
   }
   return standIn;

@@ -12,6 +12,7 @@
 #include "kx_ordinals.h"
 #include "line_fields.h"
 #include "owned_packet.h"
+#include "peer_lines.h"
 #include "region/agent_names.h"
 #include "region_probe.h"
 
@@ -31,8 +32,10 @@ void FillWithEveryKind(::Packet* packet, int32_t command);
 // Dispatches every window message already waiting for this thread.
 void Drain();
 
-// Starts an agent_standin under `agent` with the reply rule and checks that
-// it registered; null (with a test failure) otherwise.
+// Starts a scripted peer that listens under `agent` on the center region
+// and takes post and send commands on stdin, with the reply rule option
+// ("--reply <rule>"), and checks that it registered; null (with a test
+// failure) otherwise.
 std::unique_ptr<HelperProcess> StartStandIn(const std::string& agent,
                                             const std::wstring& rule = L"");
 

@@ -57,7 +57,7 @@ TEST_F(ConnectTest, SameNameAgainKeepsRegistrationAndInbox) {
   RegionProbe probe;
   const RegionOffset node = probe.AgentNode(name);
   const uint64_t window = probe.AgentWindow(name);
-  ASSERT_EQ("posted ok=1", im->Ask("post " + name + " 5 0201000000"));
+  ASSERT_EQ("1", Field(im->Ask("post " + name + " 5 0201000000"), "count"));
   Drain();
 
   EXPECT_EQ(0, kx.AgentConnectByProcessId());
@@ -76,7 +76,7 @@ TEST_F(ConnectTest, OtherSuffixDropsOldConnectionAndInboxFirst) {
   ASSERT_TRUE(im);
   ASSERT_EQ(0, kx.AgentConnectByString("first"));
   RegionProbe probe;
-  ASSERT_EQ("posted ok=1", im->Ask("post " + GameName("first") + " 5 "));
+  ASSERT_EQ("1", Field(im->Ask("post " + GameName("first") + " 5 "), "count"));
   Drain();
 
   ASSERT_EQ(0, kx.AgentConnectByString("second"));

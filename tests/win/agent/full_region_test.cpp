@@ -62,7 +62,7 @@ size_t WakesSoFar(HelperProcess& holder) {
 
 TEST_F(FullRegionTest, EveryOperationFailsCleanlyAndWorksOnceSpaceIsFree) {
   const Ordinals& kx = Kx();
-  auto im = StartStandIn(kIm, L"--reply-echo");
+  auto im = StartStandIn(kIm, L"--reply echo");
   auto game = StartGame();
   ASSERT_TRUE(im && game);
   ASSERT_EQ(0, kx.AgentConnectByString("full"));
@@ -97,8 +97,12 @@ TEST_F(FullRegionTest, EveryOperationFailsCleanlyAndWorksOnceSpaceIsFree) {
 // false with its reply packet unchanged and nothing left in the region.
 TEST_F(FullRegionTest, ARequestWhoseReplyCannotBeQueuedFailsCleanly) {
   const Ordinals& kx = Kx();
-  const std::string replyBytes = "01c8000000" + Hex(std::string(200, 'r'));
-  auto im = StartStandIn(kIm, L"--reply 77 " + std::wstring(replyBytes.begin(), replyBytes.end()));
+  const std::string replyText(200, 'r');
+  PacketHandle expected;
+  kx.PacketWriteString(expected.get(), replyText.c_str());
+  const std::string replyBytes = expected.hex();
+  auto im = StartStandIn(
+      kIm, L"--reply \"77 str:" + std::wstring(replyText.begin(), replyText.end()) + L"\"");
   ASSERT_TRUE(im);
   ASSERT_EQ(0, kx.AgentConnectByString("full"));
   RegionProbe probe;

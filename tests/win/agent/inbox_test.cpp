@@ -41,7 +41,7 @@ TEST_F(InboxTest, PostsAndRequestsComeOutInArrivalOrder) {
     const std::string answer =
         im->Ask(std::string(a.verb) + " " + self + " " + std::to_string(a.command) + " " + a.bytes);
     if (std::string(a.verb) == "post") {
-      ASSERT_EQ("posted ok=1", answer);
+      ASSERT_EQ("1", Field(answer, "count"));
       // The notification is queued before the stand-in answers; dispatching
       // it now keeps the posts in order with the request.
       Drain();
@@ -84,7 +84,7 @@ TEST_F(InboxTest, NullDestinationLeavesTheInbox) {
   auto im = StartStandIn(kIm);
   ASSERT_TRUE(im);
   ASSERT_EQ(0, kx.AgentConnectByString("nulldest"));
-  ASSERT_EQ("posted ok=1", im->Ask("post " + GameName("nulldest") + " 6 "));
+  ASSERT_EQ("1", Field(im->Ask("post " + GameName("nulldest") + " 6 "), "count"));
   Drain();
   EXPECT_FALSE(kx.AgentPopMessage(nullptr));
   PacketHandle popped;
@@ -97,7 +97,7 @@ TEST_F(InboxTest, DisconnectDropsTheInbox) {
   auto im = StartStandIn(kIm);
   ASSERT_TRUE(im);
   ASSERT_EQ(0, kx.AgentConnectByString("dropped"));
-  ASSERT_EQ("posted ok=1", im->Ask("post " + GameName("dropped") + " 7 "));
+  ASSERT_EQ("1", Field(im->Ask("post " + GameName("dropped") + " 7 "), "count"));
   Drain();
   kx.AgentDisconnect();
   ASSERT_EQ(0, kx.AgentConnectByString("dropped"));

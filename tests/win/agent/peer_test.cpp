@@ -1,5 +1,5 @@
 // Posts, requests and liveness towards the IM client and the launcher,
-// played by agent_standin processes.
+// played by scripted peers.
 #include "agent_test_support.h"
 
 namespace kx::test {
@@ -20,16 +20,15 @@ std::vector<Peer> Peers() {
           {kLauncher, kx.AgentPostToLauncher, kx.AgentSendToLauncher, kx.AgentIsLauncherAlive}};
 }
 
-// The reply each stand-in gives: the IM client a fixed packet, the launcher
-// an echo of the request.
+// The reply each stand-in gives: the IM client a fixed packet (one 32-bit
+// value, 770), the launcher an echo of the request.
 constexpr int32_t kImReplyCommand = 77;
 constexpr char kImReplyBytes[] = "0202030000";
 
 TEST_F(PeerTest, PostsAndRequestsArriveWithTheirBytesAndGetThePeersReply) {
   const Ordinals& kx = Kx();
-  auto im = StartStandIn(
-      kIm, L"--reply 77 " + std::wstring(std::begin(kImReplyBytes), std::end(kImReplyBytes) - 1));
-  auto launcher = StartStandIn(kLauncher, L"--reply-echo");
+  auto im = StartStandIn(kIm, L"--reply \"77 i32:770\"");
+  auto launcher = StartStandIn(kLauncher, L"--reply echo");
   ASSERT_TRUE(im && launcher);
   ASSERT_EQ(0, kx.AgentConnectByString("peers"));
   RegionProbe probe;

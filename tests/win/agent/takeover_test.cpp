@@ -58,7 +58,7 @@ TEST_F(TakeoverTest, NameOfAKilledProcessIsTakenOverWithEmptyQueues) {
   ASSERT_TRUE(im && game);
   ASSERT_EQ("connect result=0", game->Ask("connect " + Hex("crashed")));
   // The game does not dispatch, so the post waits in its queue.
-  ASSERT_EQ("posted ok=1", im->Ask("post " + name + " 8 0201000000"));
+  ASSERT_EQ("1", Field(im->Ask("post " + name + " 8 0201000000"), "count"));
   RegionProbe probe;
   ASSERT_EQ(1, probe.Queues(name).posts);
   game->Kill();

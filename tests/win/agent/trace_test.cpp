@@ -229,7 +229,7 @@ TEST_F(TraceTest, ConnectsTellTheResultAndWhoHoldsTheName) {
 }
 
 TEST_F(TraceTest, MessagesBothWaysAreTracedWithoutTheirPayload) {
-  auto im = StartStandIn(kIm, L"--reply 77 0201000000");
+  auto im = StartStandIn(kIm, L"--reply \"77 i32:1\"");
   auto game = TracedGame();
   ASSERT_TRUE(im && game);
   const std::string name = GameName("talker");
@@ -237,7 +237,7 @@ TEST_F(TraceTest, MessagesBothWaysAreTracedWithoutTheirPayload) {
   ASSERT_EQ("value=1", game->Ask("post-im 7 " + Hex(kSecret)));
   ASSERT_EQ("value=1", game->Ask("send-im 8 " + Hex(kSecret)));
   im->WriteLine("post " + name + " 9 " + Hex(kSecret));
-  ASSERT_EQ("posted ok=1", im->ReadLineStartingWith("posted"));
+  ASSERT_EQ("1", Field(im->ReadLineStartingWith("posted"), "count"));
   ASSERT_EQ("ok", game->Ask("pump"));
   PacketHandle sent;
   Kx().PacketWriteString(sent.get(), kSecret.c_str());
@@ -270,14 +270,14 @@ TEST_F(TraceTest, TakeoversAndPurgesCountTheNodesDropped) {
   ASSERT_EQ("connect result=0", crashed->Ask("connect " + Hex("phoenix")));
   // The game does not dispatch, so the posts wait in its queue.
   for (int i = 0; i < 3; ++i) {
-    ASSERT_EQ("posted ok=1", im->Ask("post " + name + " 8 0201000000"));
+    ASSERT_EQ("1", Field(im->Ask("post " + name + " 8 0201000000"), "count"));
   }
   crashed->Kill();
   auto game = TracedGame();
   ASSERT_TRUE(game);
   ASSERT_EQ("connect result=0", game->Ask("connect " + Hex("phoenix")));
   for (int i = 0; i < 2; ++i) {
-    ASSERT_EQ("posted ok=1", im->Ask("post " + name + " 8 0201000000"));
+    ASSERT_EQ("1", Field(im->Ask("post " + name + " 8 0201000000"), "count"));
   }
   ASSERT_EQ("ok", game->Ask("disconnect"));
   const std::vector<std::string> lines = Lines();

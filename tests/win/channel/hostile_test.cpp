@@ -10,7 +10,6 @@
 #include "messaging/agent_messages.h"
 #include "messaging/post_send.h"
 #include "peer_fixture.h"
-#include "peer_protocol.h"
 #include "region/agent_registry.h"
 #include "region/message_queue.h"
 
@@ -34,7 +33,7 @@ class HostileMessageTest : public PeerFixture {
   void ExpectPeerAnswersAPost() {
     const Packet ping = PacketWithInt32(77, 1);
     ASSERT_TRUE(Post(*channel_, peerNode_, ping));
-    EXPECT_EQ(peer::MessageLine(ping, channel_->SelfNode(), false), peer_->ReadLine());
+    EXPECT_EQ(MessageLine(ping, channel_->SelfNode(), false), peer_->ReadLine());
   }
   LRESULT SendRaw(WPARAM wParam, LPARAM lParam) {
     return SendMessageW(peerWindow_, WM_AGENT_SEND, wParam, lParam);
@@ -49,7 +48,7 @@ Packet WakePacket() {
 }
 
 TEST_F(HostileMessageTest, RequestsThatFailTheReceiversTestAreIgnored) {
-  ASSERT_TRUE(StartPeer(L"--reply 7 1"));
+  ASSERT_TRUE(StartPeer(L"--reply \"7 i32:1\""));
   const LPARAM sender = channel_->SelfNode();
   EXPECT_EQ(0, SendRaw(0, sender));
   EXPECT_EQ(0, SendRaw(static_cast<WPARAM>(-1), sender));
@@ -71,14 +70,14 @@ TEST_F(HostileMessageTest, RequestsThatFailTheReceiversTestAreIgnored) {
 }
 
 TEST_F(HostileMessageTest, RequestFromAnUnresolvableSenderRunsTheListenerButQueuesNoReply) {
-  ASSERT_TRUE(StartPeer(L"--reply 7 1"));
+  ASSERT_TRUE(StartPeer(L"--reply \"7 i32:1\""));
   for (LPARAM sender : {LPARAM{0}, LPARAM{-1}, LPARAM{-64}, LPARAM{INT_MIN}, LPARAM{40}}) {
     SCOPED_TRACE(sender);
     const Packet request = PacketWithInt32(12, 3);
     const RegionOffset node = QueueInPeer(peerNode_, request);
     ASSERT_NE(0, node);
     EXPECT_EQ(0, SendRaw(static_cast<WPARAM>(node), sender));
-    EXPECT_EQ(peer::MessageLine(request, sender, true), peer_->ReadLine());
+    EXPECT_EQ(MessageLine(request, sender, true), peer_->ReadLine());
     EXPECT_FALSE(StillQueued(node, peerNode_));
     EXPECT_TRUE(QueueIsEmpty(*channel_, peerNode_, DirectQueueOf));
     EXPECT_TRUE(QueueIsEmpty(*channel_, channel_->SelfNode(), DirectQueueOf));
@@ -132,7 +131,7 @@ TEST_F(HostileMessageTest, ClosingAfterTheRecordWasRewrittenClosesOnlyTheOwnWind
 // posted from this process to the peer's window: the peer goes on receiving
 // under its name, and its window stays.
 TEST_F(HostileMessageTest, SystemMessagesFromAnotherProcessNeitherDetachNorCloseTheWindow) {
-  ASSERT_TRUE(StartPeer(L"--reply 7 1"));
+  ASSERT_TRUE(StartPeer(L"--reply \"7 i32:1\""));
   // A creation record whose parameter names memory of no channel.
   CREATESTRUCTW forged{};
   forged.lpCreateParams = reinterpret_cast<void*>(uintptr_t{0x10000});
@@ -171,7 +170,7 @@ TEST_F(HostileMessageTest, SystemMessagesFromAnotherProcessNeitherDetachNorClose
     const Packet request = PacketWithInt32(5, 5);
     Packet reply;
     EXPECT_EQ(SendReplied, Send(*channel_, peerNode_, request, reply));
-    EXPECT_EQ(peer::MessageLine(request, channel_->SelfNode(), true), peer_->ReadLine());
+    EXPECT_EQ(MessageLine(request, channel_->SelfNode(), true), peer_->ReadLine());
   }
   // The name stays the peer's: a second open under it finds the holder alive.
   RecordingListener listener;

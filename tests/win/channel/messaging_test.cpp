@@ -8,7 +8,6 @@
 #include "channel/window_handle.h"
 #include "messaging/post_send.h"
 #include "peer_fixture.h"
-#include "peer_protocol.h"
 #include "region/agent_registry.h"
 
 namespace kx::test {
@@ -29,7 +28,7 @@ TEST_F(MessagingTest, ThreePostsArriveInOrderWithTheSenderAndNoReply) {
     }
   }
   for (const Packet& post : posts) {
-    EXPECT_EQ(peer::MessageLine(post, channel_->SelfNode(), false), peer_->ReadLine());
+    EXPECT_EQ(MessageLine(post, channel_->SelfNode(), false), peer_->ReadLine());
   }
   EXPECT_TRUE(QueueIsEmpty(*channel_, peerNode_, PostQueueOf));
   QuitPeer();
@@ -43,7 +42,7 @@ struct RequestCase {
 
 TEST_F(MessagingTest, RequestsComeBackExactlyAndLeaveBothDirectQueuesEmpty) {
   const RequestCase cases[] = {
-      {L"--reply 7 0x12345678", 7, PacketWithInt32(7, 0x12345678).bytes},
+      {L"--reply \"7 i32:0x12345678\"", 7, PacketWithInt32(7, 0x12345678).bytes},
       {L"", kInvalidCommand, ""},
   };
   for (const RequestCase& c : cases) {
@@ -57,7 +56,7 @@ TEST_F(MessagingTest, RequestsComeBackExactlyAndLeaveBothDirectQueuesEmpty) {
     EXPECT_EQ(c.replyCommand, reply.command);
     EXPECT_EQ(c.replyBytes, reply.bytes);
     EXPECT_EQ(0u, reply.readPos);
-    EXPECT_EQ(peer::MessageLine(request, channel_->SelfNode(), true), peer_->ReadLine());
+    EXPECT_EQ(MessageLine(request, channel_->SelfNode(), true), peer_->ReadLine());
     EXPECT_TRUE(QueueIsEmpty(*channel_, peerNode_, DirectQueueOf));
     EXPECT_TRUE(QueueIsEmpty(*channel_, channel_->SelfNode(), DirectQueueOf));
     EXPECT_EQ("", RegionViolation(*channel_));
@@ -68,7 +67,7 @@ TEST_F(MessagingTest, RequestsComeBackExactlyAndLeaveBothDirectQueuesEmpty) {
 TEST_F(MessagingTest, TwoProcessesSendingToEachOtherAtOnceBothGetTheirReplies) {
   const ScopedHandle go(CreateEventW(nullptr, TRUE, FALSE, (region_ + L".go").c_str()));
   ASSERT_TRUE(go);
-  ASSERT_TRUE(StartPeer(L"--reply 7 70 --cross-send " + region_ + L".go tester"));
+  ASSERT_TRUE(StartPeer(L"--reply \"7 i32:70\" --cross-send " + region_ + L".go tester"));
   SetEvent(go.Get());
   Packet reply;
   EXPECT_EQ(SendReplied, Send(*channel_, peerNode_, PacketWithInt32(3, 30), reply));
@@ -83,7 +82,7 @@ TEST_F(MessagingTest, TwoProcessesSendingToEachOtherAtOnceBothGetTheirReplies) {
   const std::string sent = peer_->ReadLineStartingWith("sent");
   EXPECT_EQ("0", Field(sent, "result")) << sent;
   EXPECT_EQ(std::to_string(kOwnReplyCommand), Field(sent, "command"));
-  EXPECT_EQ(peer::Hex(PacketWithInt32(0, kOwnReplyValue).bytes), Field(sent, "bytes"));
+  EXPECT_EQ(Hex(PacketWithInt32(0, kOwnReplyValue).bytes), Field(sent, "bytes"));
   QuitPeer();
 }
 
@@ -103,7 +102,7 @@ TEST_F(MessagingTest, SendToAWindowOfTheCallingThreadIsAnsweredInline) {
 }
 
 TEST_F(MessagingTest, SendHoldingTwoLevelsReturnsHoldingTwo) {
-  ASSERT_TRUE(StartPeer(L"--reply 7 1"));
+  ASSERT_TRUE(StartPeer(L"--reply \"7 i32:1\""));
   channel_->Lock().Lock();
   channel_->Lock().Lock();
   Packet reply;
@@ -125,7 +124,7 @@ std::string QueueHeadBytes(AgentChannel& channel, RegionOffset node, QueueOfReco
 
 TEST_F(MessagingTest, PostAndSendToAgentsWithoutALiveWindowFail) {
   ASSERT_TRUE(StartPeer(L"--abandon"));
-  PostMessageW(peerWindow_, peer::kQuitMessage, 0, 0);
+  PostMessageW(peerWindow_, kPeerQuitMessage, 0, 0);
   EXPECT_EQ("abandoned", peer_->ReadLine());
   EXPECT_EQ(0, peer_->WaitForExit());
   ASSERT_FALSE(IsWindow(peerWindow_));

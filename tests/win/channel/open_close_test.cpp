@@ -12,9 +12,8 @@
 #include "channel/window_handle.h"
 #include "channel_test_support.h"
 #include "messaging/agent_messages.h"
-#include "peer_process.h"
-#include "peer_protocol.h"
 #include "region/agent_registry.h"
+#include "scripted_peer.h"
 
 namespace kx::test {
 namespace {
@@ -97,10 +96,10 @@ TEST(ChannelOpen, NullNamesFailWithoutCreatingAnything) {
 
 TEST(ChannelOpen, LiveNameInAnotherProcessGivesOneAndWakesItsHolder) {
   const std::wstring region = TestRegionName();
-  PeerProcess peer(L"listen " + region + L" holder");
+  ScriptedPeer peer(L"listen " + region + L" holder");
   ASSERT_TRUE(peer.Started()) << "error " << peer.StartError();
-  const std::string ready = peer.ReadLine();
-  ASSERT_EQ("0", Field(ready, "result")) << ready;
+  const auto ready = peer.ReadRegistered();
+  ASSERT_TRUE(ready) << peer.Output();
 
   auto second = AgentChannel::Open(region.c_str(), "holder", nullptr);
   EXPECT_EQ(ConnectResult::kNameHeld, second->Outcome());
@@ -111,18 +110,18 @@ TEST(ChannelOpen, LiveNameInAnotherProcessGivesOneAndWakesItsHolder) {
   // The holder's direct queue is empty again and the region intact.
   auto observer = AgentChannel::Open(region.c_str(), "observer", nullptr);
   ASSERT_EQ(ConnectResult::kConnected, observer->Outcome());
-  const auto holder = static_cast<RegionOffset>(std::stol(Field(ready, "node")));
+  const auto holder = static_cast<RegionOffset>(ready->node);
   EXPECT_TRUE(QueueIsEmpty(*observer, holder, DirectQueueOf));
   EXPECT_EQ("", RegionViolation(*observer));
 
-  PostMessageW(ToWindowHandle(std::stoull(Field(ready, "window"))), peer::kQuitMessage, 0, 0);
+  PostMessageW(ToWindowHandle(ready->window), kPeerQuitMessage, 0, 0);
   EXPECT_EQ("bye", peer.ReadLine());
   EXPECT_EQ(0, peer.WaitForExit());
 }
 
 TEST(ChannelOpen, GivesUpAfterTenSecondsWhileAnotherProcessHoldsTheMutex) {
   const std::wstring region = TestRegionName();
-  PeerProcess holder(L"hold-mutex " + region + L" 20000");
+  ScriptedPeer holder(L"hold-mutex " + region + L" --for 20000");
   ASSERT_TRUE(holder.Started()) << "error " << holder.StartError();
   ASSERT_EQ("held", holder.ReadLine());
   const ULONGLONG start = GetTickCount64();

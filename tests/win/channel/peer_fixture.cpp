@@ -1,7 +1,6 @@
 #include "peer_fixture.h"
 
 #include "channel/window_handle.h"
-#include "peer_protocol.h"
 
 namespace kx::test {
 
@@ -20,23 +19,23 @@ void PeerFixture::TearDown() {
 }
 
 bool PeerFixture::StartPeer(const std::wstring& options) {
-  peer_ = std::make_unique<PeerProcess>(L"listen " + region_ + L" peer " + options);
+  peer_ = std::make_unique<ScriptedPeer>(L"listen " + region_ + L" peer " + options);
   if (!peer_->Started()) {
     ADD_FAILURE() << "peer did not start (error " << peer_->StartError() << ")";
     return false;
   }
-  const std::string line = peer_->ReadLine();
-  if (Field(line, "result") != "0") {
-    ADD_FAILURE() << "peer did not open: " << line;
+  const auto opened = peer_->ReadRegistered();
+  if (!opened) {
+    ADD_FAILURE() << "peer did not open: " << peer_->Output();
     return false;
   }
-  peerNode_ = static_cast<RegionOffset>(std::stol(Field(line, "node")));
-  peerWindow_ = ToWindowHandle(std::stoull(Field(line, "window")));
+  peerNode_ = static_cast<RegionOffset>(opened->node);
+  peerWindow_ = ToWindowHandle(opened->window);
   return peerNode_ != 0 && peerWindow_ != nullptr;
 }
 
 void PeerFixture::QuitPeer() {
-  PostMessageW(peerWindow_, peer::kQuitMessage, 0, 0);
+  PostMessageW(peerWindow_, kPeerQuitMessage, 0, 0);
   EXPECT_EQ("bye", peer_->ReadLineStartingWith("bye"));
   EXPECT_EQ(0, peer_->WaitForExit());
 }

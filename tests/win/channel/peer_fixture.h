@@ -9,7 +9,7 @@
 
 #include "channel/agent_channel.h"
 #include "channel_test_support.h"
-#include "peer_process.h"
+#include "scripted_peer.h"
 
 namespace kx::test {
 
@@ -22,7 +22,7 @@ class PeerFixture : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Starts "channel_peer listen <region> peer <options>" and reads its
+  // Starts "scripted_peer listen <region> peer <options>" and reads its
   // open line; false when the peer did not register.
   bool StartPeer(const std::wstring& options = L"");
   // Ends the peer's loop and checks that it closed its channel.
@@ -31,7 +31,7 @@ class PeerFixture : public ::testing::Test {
   std::wstring region_;
   RecordingListener listener_{kOwnReplyCommand, kOwnReplyValue};
   std::unique_ptr<AgentChannel> channel_;
-  std::unique_ptr<PeerProcess> peer_;
+  std::unique_ptr<ScriptedPeer> peer_;
   RegionOffset peerNode_ = 0;
   HWND peerWindow_ = nullptr;
 };

@@ -7,14 +7,14 @@
 #include <optional>
 #include <string>
 
-#include "peer_process.h"
+#include "scripted_peer.h"
 
 namespace kx::test {
 namespace {
 
-constexpr const wchar_t* kPeerDefaultsKey = L"Software\\Wine\\AppDefaults\\channel_peer.exe";
+constexpr const wchar_t* kPeerDefaultsKey = L"Software\\Wine\\AppDefaults\\scripted_peer.exe";
 
-// Sets the Windows version reported to channel_peer.exe and puts the
+// Sets the Windows version reported to scripted_peer.exe and puts the
 // previous state back on every path out.
 class ReportedVersion {
  public:
@@ -85,7 +85,7 @@ TEST(MessageFilter, EachWindowsVersionTakesItsOwnBranch) {
     SCOPED_TRACE(std::string(wide.begin(), wide.end()));
     ReportedVersion reported(c.wineVersion);
     ASSERT_TRUE(reported.Set());
-    PeerProcess peer(L"filter");
+    ScriptedPeer peer(L"filter");
     ASSERT_TRUE(peer.Started()) << "error " << peer.StartError();
     const std::string line = peer.ReadLine();
     EXPECT_EQ("1", Field(line, "allowed")) << line;

@@ -1,5 +1,5 @@
-// The text of the "key=value ..." lines that helper programs print, in
-// which byte strings travel as lowercase hex.
+// The text of the "key=value ..." lines that helper programs print and of
+// the commands they read, in which byte strings travel as lowercase hex.
 #pragma once
 
 #include <string>
@@ -16,6 +16,30 @@ inline std::string Hex(const std::string& bytes) {
     text += kDigits[byte & 15];
   }
   return text;
+}
+
+inline int HexDigit(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  return -1;
+}
+
+// The bytes of a hex text; a malformed text gives what decoded before it.
+inline std::string FromHex(const std::string& hex) {
+  std::string bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    const int high = HexDigit(hex[i]);
+    const int low = HexDigit(hex[i + 1]);
+    if (high < 0 || low < 0) {
+      break;
+    }
+    bytes += static_cast<char>(high << 4 | low);
+  }
+  return bytes;
 }
 
 // The value of `key=` in a line, or "" when absent.

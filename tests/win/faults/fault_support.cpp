@@ -8,7 +8,7 @@ namespace kx::test {
 
 std::unique_ptr<ChildProcess> StartPeer(const std::wstring& arguments,
                                         std::function<void()> whileWaiting) {
-  return std::make_unique<ChildProcess>(L"fault_peer", arguments, 0, std::move(whileWaiting));
+  return std::make_unique<ScriptedPeer>(arguments, std::move(whileWaiting));
 }
 
 std::unique_ptr<ChildProcess> StartGame(const std::wstring& arguments) {
@@ -17,11 +17,11 @@ std::unique_ptr<ChildProcess> StartGame(const std::wstring& arguments) {
 
 std::unique_ptr<ChildProcess> StartListener(const std::wstring& region, const std::string& agent,
                                             const std::wstring& mode) {
-  auto peer = StartPeer(L"listen " + region + L" " + std::wstring(agent.begin(), agent.end()) +
-                        (mode.empty() ? L"" : L" " + mode));
-  const std::string line = peer->ReadLine();
-  if (Field(line, "result") != "0") {
-    ADD_FAILURE() << agent << " did not register: " << line;
+  auto peer = std::make_unique<ScriptedPeer>(L"listen " + region + L" " +
+                                             std::wstring(agent.begin(), agent.end()) +
+                                             L" --reply echo" + (mode.empty() ? L"" : L" " + mode));
+  if (!peer->ReadRegistered()) {
+    ADD_FAILURE() << agent << " did not register: " << peer->Output();
     return nullptr;
   }
   return peer;

@@ -16,6 +16,7 @@
 #include "messaging/listener.h"
 #include "packet/packet.h"
 #include "region/agent_names.h"
+#include "scripted_peer.h"
 
 namespace kx::test {
 
@@ -26,19 +27,16 @@ inline std::string GameName(const std::string& suffix) {
   return GameAgentName(suffix);
 }
 
-// Starts "fault_peer <arguments>" (the channel layer) or "fault_game
+// Starts "scripted_peer <arguments>" (the channel layer) or "fault_game
 // <arguments>" (the DLL by ordinal). `whileWaiting` runs while a read waits.
 std::unique_ptr<ChildProcess> StartPeer(const std::wstring& arguments,
                                         std::function<void()> whileWaiting = {});
 std::unique_ptr<ChildProcess> StartGame(const std::wstring& arguments);
 
-// Starts "fault_peer listen <region> <agent> <mode>" and checks its open
-// line; null (with a test failure) when it did not register.
+// Starts "scripted_peer listen <region> <agent> --reply echo <mode>" and
+// checks its open line; null (with a test failure) when it did not register.
 std::unique_ptr<ChildProcess> StartListener(const std::wstring& region, const std::string& agent,
                                             const std::wstring& mode = L"");
-
-// Tells a listening fault_peer to close its channel and end.
-inline constexpr uint32_t kPeerQuitMessage = 1100;
 
 // Keeps every message; answers requests with command 8 and no bytes.
 class KeepingListener : public CShareAgentListener {

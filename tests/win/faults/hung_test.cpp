@@ -72,7 +72,7 @@ class HungTest : public ::testing::Test {
     return GetTickCount64() - start;
   }
 
-  // Ends a listening fault_peer through its own window.
+  // Ends a listening scripted peer through its own window.
   static void Quit(ChildProcess& im) {
     PostMessageW(ToWindowHandle(RegionSnapshot(kCenter).AgentWindow(kIm)), kPeerQuitMessage, 0, 0);
     EXPECT_EQ("bye", im.ReadLineStartingWith("bye"));

@@ -216,7 +216,7 @@ TEST_F(KilledTest, ARequestWhoseSenderDiedBeforeAnnouncingItStaysUntilTheReceive
   constexpr int32_t kRequestBytes = 100;
   auto sender =
       StartPeer(L"queue " + region + L" sender receiver request " + std::to_wstring(kRequestBytes));
-  const std::string queued = sender->ReadLine();
+  const std::string queued = sender->ReadLineStartingWith("queued");
   const auto node = static_cast<RegionOffset>(std::stol("0" + Field(queued, "node")));
   ASSERT_NE(0, node) << queued;
   sender->Kill();
@@ -240,8 +240,8 @@ TEST_F(KilledTest, ARequestWhoseSenderDiedBeforeAnnouncingItStaysUntilTheReceive
             << " region bytes\n";
 
   // The receiver answers later requests as before; the orphan stays.
-  auto asker = StartPeer(L"send " + region + L" asker receiver 5", PumpWaiting);
-  EXPECT_EQ("sent result=0 command=8 bytes=", asker->ReadLine());
+  auto asker = StartPeer(L"send " + region + L" asker receiver 5 0205000000", PumpWaiting);
+  EXPECT_EQ("sent result=0 command=8 bytes=", asker->ReadLineStartingWith("sent"));
   EXPECT_EQ(0, asker->WaitForExit());
   ASSERT_EQ(1u, listener.messages.size());
   EXPECT_EQ(5, listener.messages[0].command);
@@ -265,7 +265,7 @@ TEST_F(KilledTest, APostWhoseSenderDiedBeforeAnnouncingItPutsTheReceiverOneBehin
   auto receiver = AgentChannel::Open(region.c_str(), "receiver", &listener);
   ASSERT_TRUE(receiver->IsOpen());
   auto sender = StartPeer(L"queue " + region + L" sender receiver post 8");
-  const std::string queued = sender->ReadLine();
+  const std::string queued = sender->ReadLineStartingWith("queued");
   const auto node = static_cast<RegionOffset>(std::stol("0" + Field(queued, "node")));
   ASSERT_NE(0, node) << queued;
   // Killed holding the lock: the next one to wait for it gets it abandoned.
@@ -314,7 +314,7 @@ TEST_F(KilledTest, AReplyToARequesterKilledWhileWaitingStaysUntilItsNameIsTakenO
   RequesterKillingListener listener;
   auto receiver = AgentChannel::Open(region.c_str(), "receiver", &listener);
   ASSERT_TRUE(receiver->IsOpen());
-  auto requester = StartPeer(L"send " + region + L" requester receiver 5");
+  auto requester = StartPeer(L"send " + region + L" requester receiver 5 0205000000");
   listener.requester = requester.get();
   ASSERT_TRUE(PumpUntil([&] { return listener.messages.size() == 1; }));
 
