@@ -38,7 +38,8 @@ class LinkChannel::Listener final : public CShareAgentListener {
     message.packet = &packet;
     message.reply = reply;
     const std::string nested = depth_ == 0 ? std::string() : std::move(nestedName_);
-    message.senderName = depth_ == 0 ? senderName_ : nested;
+    const std::string& name = depth_ == 0 ? senderName_ : nested;
+    message.senderName = name;
     Deliver(message);
   }
 

@@ -92,6 +92,27 @@ TEST_F(ImAndGame, TwoRequestsCrossing) {
   EXPECT_EQ("empty", game_->Ask("pop"));
 }
 
+TEST_F(ImAndGame, ARequestToItselfInsideACallbackLeavesTheOuterSendersName) {
+  // The IM's request to itself is answered on this thread inside the
+  // callback of the game's request: each callback names its own sender.
+  std::string outerAfter;
+  im_.onRequest = [&](const KxLinkMessage& request) {
+    if (CommandOf(request.packet) == 30) {
+      OwnedLinkPacket inner(31, "");
+      OwnedLinkPacket answer;
+      EXPECT_EQ(KX_LINK_OK, KxLinkRequest(im_.get(), kIm, inner.get(), answer.get(), 5000));
+      outerAfter.assign(request.senderName, request.senderNameLength);
+      KxLinkPacketSetCommand(request.reply, 32);
+    }
+  };
+  EXPECT_EQ("value=1 command=32 text=", game_->Ask("ask-im 30"));
+  ASSERT_EQ(2u, im_.received.size());
+  EXPECT_EQ(game_->Name(), im_.received[0].sender);
+  EXPECT_EQ(31, im_.received[1].command);
+  EXPECT_EQ(kIm, im_.received[1].sender);
+  EXPECT_EQ(game_->Name(), outerAfter);
+}
+
 TEST_F(ImAndGame, TheAgentListShowsBothProcesses) {
   KxLinkList* list = nullptr;
   ASSERT_EQ(KX_LINK_OK, KxLinkListAgents(im_.get(), &list));
