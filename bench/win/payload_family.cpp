@@ -162,21 +162,30 @@ void PostRateFamily(const TimingPlan& plan, const Targets& to, RatioTable& ratio
   const size_t split =
       group.Add("bare PostMessageW + 1 pair each side", BareLockedPosts(to.bare, kSmallPostBatch));
   group.Add("bare PostMessageW under the pair + 1", BarePostsUnderLock(to.bare, kSmallPostBatch));
-  std::vector<std::pair<size_t, size_t>> ours;
+  struct Ours {
+    size_t channel;
+    size_t exported;
+    size_t link;
+  };
+  std::vector<Ours> ours;
   for (size_t bytes : kSmallPayloads) {
-    ours.emplace_back(group.Add("channel Post " + SizeText(bytes),
-                                ChannelPosts(to.channel, bytes, kSmallPostBatch)),
-                      group.Add("AgentPostToIm " + SizeText(bytes),
-                                ExportPosts(bytes, kSmallPostBatch, to.channel.batchEnd)));
+    ours.push_back({group.Add("channel Post " + SizeText(bytes),
+                              ChannelPosts(to.channel, bytes, kSmallPostBatch)),
+                    group.Add("AgentPostToIm " + SizeText(bytes),
+                              ExportPosts(bytes, kSmallPostBatch, to.channel.batchEnd)),
+                    group.Add("KxLinkPost " + SizeText(bytes),
+                              LinkPosts(bytes, kSmallPostBatch, to.channel.batchEnd))});
   }
   group.Run(plan);
   // A rate ratio is the baseline's time per post over ours.
   for (size_t i = 0; i < ours.size(); ++i) {
     const std::string name = "post rate " + SizeText(kSmallPayloads[i]);
-    ratios.Rate(name + " channel / bare", group.MedianRatio(baseline, ours[i].first), 0.90);
-    ratios.Rate(name + " export / bare", group.MedianRatio(baseline, ours[i].second), 0.90);
-    ratios.Rate(name + " channel / split bare", group.MedianRatio(split, ours[i].first), 0.90);
-    ratios.Rate(name + " export / split bare", group.MedianRatio(split, ours[i].second), 0.90);
+    ratios.Rate(name + " channel / bare", group.MedianRatio(baseline, ours[i].channel), 0.90);
+    ratios.Rate(name + " export / bare", group.MedianRatio(baseline, ours[i].exported), 0.90);
+    ratios.Rate(name + " kxlink / bare", group.MedianRatio(baseline, ours[i].link), 0.90);
+    ratios.Rate(name + " channel / split bare", group.MedianRatio(split, ours[i].channel), 0.90);
+    ratios.Rate(name + " export / split bare", group.MedianRatio(split, ours[i].exported), 0.90);
+    ratios.Rate(name + " kxlink / split bare", group.MedianRatio(split, ours[i].link), 0.90);
   }
 }
 

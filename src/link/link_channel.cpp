@@ -1,18 +1,12 @@
 #include "link/link_channel.h"
 
-#include <windows.h>
-
 #include "channel/agent_channel.h"
-#include "channel/window_handle.h"
 #include "lock/recursive_shared_lock.h"
-#include "messaging/agent_messages.h"
-#include "messaging/message_trace.h"
 #include "messaging/post_send.h"
 #include "region/agent_registry.h"
 #include "region/layout.h"
-#include "region/message_queue.h"
 #include "region/region_walk.h"
-#include "trace/trace_output.h"
+#include "trace/core/trace_sink.h"
 #include "trace/window_owner.h"
 
 namespace kx {
@@ -20,12 +14,19 @@ namespace kx {
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 wchar_t");
 
 // Hands the channel's traffic to the receiver with the sender's name, read
-// under a hold of the region lock of its own: the channel's handlers give
-// theirs back before they call the listener.
+// inside the receiving handler's hold of the region lock.
 class LinkChannel::Listener final : public CShareAgentListener {
  public:
   explicit Listener(LinkReceiver* receiver) : receiver_(receiver) {}
-  void Attach(AgentChannel& channel) { channel_ = &channel; }
+
+  // A message received inside another's callback (a request answered while
+  // this thread waits for its own) must not overwrite the outer name: it
+  // gets the nested name, which its OnMessage moves away at once.
+  void OnTaken(const RegionView& region, int64_t sender) override {
+    if (receiver_ != nullptr) {
+      (depth_ == 0 ? senderName_ : nestedName_).assign(AgentNameOf(region, sender));
+    }
+  }
 
   void OnMessage(const Packet& packet, int64_t sender, Packet* reply) override {
     if (receiver_ == nullptr) {
@@ -36,14 +37,8 @@ class LinkChannel::Listener final : public CShareAgentListener {
     message.senderNode = static_cast<int32_t>(static_cast<uint32_t>(sender));
     message.packet = &packet;
     message.reply = reply;
-    // A listener nested inside another's call (a request answered while
-    // this thread waits for its own) must not overwrite the outer name.
-    std::string nestedName;
-    std::string& name = depth_ == 0 ? senderName_ : nestedName;
-    {
-      LockGuard guard(channel_->Lock());
-      name.assign(AgentNameOf(channel_->Region(), sender));
-    }
+    const std::string nested = depth_ == 0 ? std::string() : std::move(nestedName_);
+    const std::string& name = depth_ == 0 ? senderName_ : nested;
     message.senderName = name;
     Deliver(message);
   }
@@ -72,8 +67,8 @@ class LinkChannel::Listener final : public CShareAgentListener {
   }
 
   LinkReceiver* receiver_;
-  AgentChannel* channel_ = nullptr;
   std::string senderName_;
+  std::string nestedName_;
   int depth_ = 0;
 };
 
@@ -88,7 +83,6 @@ ConnectResult LinkChannel::Open(const std::u16string& regionName, const std::str
                                       agentName.c_str(), link->listener_.get());
   const ConnectResult result = link->channel_->Outcome();
   if (result == ConnectResult::kConnected) {
-    link->listener_->Attach(*link->channel_);
     out = std::move(link);
   }
   return result;
@@ -135,55 +129,25 @@ LinkOutcome LinkChannel::Post(const char* peer, const Packet& packet) {
 
 LinkOutcome LinkChannel::Request(const char* peer, const Packet& request, Packet& reply,
                                  uint32_t timeoutMilliseconds) {
-  AgentChannel& channel = *channel_;
-  RecursiveSharedLock& lock = channel.Lock();
-  RegionView& region = channel.Region();
-  LockGuard guard(lock);
-  const RegionOffset node = FindPeer(region, peer);
-  if (node == 0) {
-    return LinkOutcome::kNoSuchAgent;
+  switch (RequestToAgent(*channel_, peer, request, reply, timeoutMilliseconds)) {
+    case RequestEnd::kReplied:
+      return LinkOutcome::kDone;
+    case RequestEnd::kNotRegistered:
+      return LinkOutcome::kNoSuchAgent;
+    case RequestEnd::kNoWindow:
+    case RequestEnd::kWindowGone:
+      return LinkOutcome::kPeerGone;
+    // A link's channel is open for as long as the link exists: nothing was
+    // queued.
+    case RequestEnd::kNotConnected:
+    case RequestEnd::kNotQueued:
+      return LinkOutcome::kNotQueued;
+    case RequestEnd::kUnanswered:
+      return LinkOutcome::kTimedOut;
+    case RequestEnd::kNoReply:
+      break;
   }
-  const RegionOffset record = ResolveAgentRecord(region, node);
-  const uint64_t window = record == 0 ? 0 : RecordWindow(region, record);
-  if (window == 0) {
-    NoteFailure(TraceReason::kPeerNoWindow);
-    return LinkOutcome::kPeerGone;
-  }
-  const RegionOffset queued = EnqueueMessage(region, DirectQueueOf(record), node, request);
-  if (queued == 0) {
-    return LinkOutcome::kNotQueued;
-  }
-  TraceSink* const sink = ActiveTraceSink();
-  int64_t sentAt = 0;
-  if (sink != nullptr) [[unlikely]] {
-    TraceMessage(*sink, TraceEventKind::kSent, MessageKind::kRequest, request,
-                 AgentNameOf(region, node));
-    sentAt = TraceMicroseconds();
-  }
-  // Every level is given away while waiting, as the channel's own send does:
-  // the peer needs the mutex to answer, and requests to this thread's
-  // windows are answered during the wait.
-  const int32_t levels = lock.UnlockAll();
-  DWORD_PTR answer = 0;
-  const LRESULT sent = SendMessageTimeoutW(
-      ToWindowHandle(window), WM_AGENT_SEND, static_cast<WPARAM>(static_cast<uint32_t>(queued)),
-      static_cast<LPARAM>(channel.SelfNode()), SMTO_ABORTIFHUNG, timeoutMilliseconds, &answer);
-  lock.Relock(levels);
-  const auto replyNode = static_cast<RegionOffset>(static_cast<uint32_t>(answer));
-  if (sent != 0 && CheckMessageOffset(region, replyNode, channel.SelfNode()) &&
-      DequeueMessage(region, replyNode, &reply) != 0) {
-    if (sink != nullptr) [[unlikely]] {
-      TraceMessage(*sink, TraceEventKind::kReceived, MessageKind::kReply, reply,
-                   AgentNameOf(region, node), TraceMicroseconds() - sentAt);
-    }
-    return LinkOutcome::kDone;
-  }
-  if (!channel.Windows().IsWindow(window)) {
-    NoteFailure(TraceReason::kPeerWindowGone, static_cast<int64_t>(window));
-    return LinkOutcome::kPeerGone;
-  }
-  NoteFailure(TraceReason::kNoReply, static_cast<int64_t>(answer));
-  return sent == 0 ? LinkOutcome::kTimedOut : LinkOutcome::kNoReply;
+  return LinkOutcome::kNoReply;
 }
 
 std::vector<LinkAgentEntry> LinkChannel::Agents(bool withOwners) {

@@ -1,12 +1,13 @@
 // The interface through which an open channel hands its incoming traffic to
-// the program. The agent window's thread calls it, never while holding a
-// level of the region lock, so an implementation may call back into the
-// channel (post, send) and take locks of its own.
+// the program. The agent window's thread calls it, and except for OnTaken
+// never while holding a level of the region lock, so an implementation may
+// call back into the channel (post, send) and take locks of its own.
 #pragma once
 
 #include <cstdint>
 
 #include "packet/packet.h"
+#include "region/region_view.h"
 
 namespace kx {
 
@@ -22,6 +23,16 @@ class CShareAgentListener {
   // handler resets the packet before it fills it again.
   virtual void TakeMessage(Packet& packet, int64_t sender, Packet* reply) {
     OnMessage(packet, sender, reply);
+  }
+  // Called inside the receiving handler's hold of the region lock, right
+  // after it took a post or a request out of the region, for a listener
+  // that reads something of the sender there (its name) without a hold of
+  // its own; the TakeMessage of that message follows on the same thread
+  // before anything else is received. It must not wait or call into the
+  // channel. `sender` is as TakeMessage gets it, untested.
+  virtual void OnTaken(const RegionView& region, int64_t sender) {
+    (void)region;
+    (void)sender;
   }
   // Another process tried to register this agent's name; the text lives only
   // during the call.

@@ -11,8 +11,9 @@ namespace kx {
 
 namespace {
 
-// The addressee as resolved under the lock: its node, record and window,
-// and its name when the caller named it.
+// The addressee as resolved under the lock: its node (0 when no agent has
+// the name looked up), record and window, and its name when the caller
+// named it.
 struct Addressee {
   RegionOffset node = 0;
   RegionOffset record = 0;
@@ -78,12 +79,21 @@ bool PostResolved(MessageEndpoint& endpoint, const Addressee& target, const Pack
   return true;
 }
 
-// A request answered without a reply node: the window went away before or
-// while it was sent, the platform gave up on it, or the peer queued no reply.
-void NoteNoReply(MessageEndpoint& endpoint, uint64_t window, const RequestAnswer& answer) {
+// Why a request whose reply was not taken ended so: the window went away
+// before or while it was sent, the platform gave up on it, or the peer
+// queued no reply.
+RequestEnd UnrepliedEnd(MessageEndpoint& endpoint, uint64_t window, const RequestAnswer& answer) {
   if (!endpoint.Windows().IsWindow(window)) {
+    return RequestEnd::kWindowGone;
+  }
+  return answer.delivery == RequestDelivery::kAnswered ? RequestEnd::kNoReply
+                                                       : RequestEnd::kUnanswered;
+}
+
+void NoteNoReply(RequestEnd end, uint64_t window, const RequestAnswer& answer) {
+  if (end == RequestEnd::kWindowGone) {
     NoteFailure(TraceReason::kPeerWindowGone, static_cast<int64_t>(window));
-  } else if (answer.delivery != RequestDelivery::kAnswered) {
+  } else if (end == RequestEnd::kUnanswered) {
     NoteFailure(TraceReason::kMessageRefused, answer.error);
   } else {
     NoteFailure(TraceReason::kNoReply, 0);
@@ -100,10 +110,10 @@ void NoteNoReply(MessageEndpoint& endpoint, uint64_t window, const RequestAnswer
 // and take the node at any moment, or have taken it already and the offset
 // hold another sender's request since: the node stays. Runs under the lock.
 void ReleaseUndeliveredRequest(MessageEndpoint& endpoint, const Addressee& target,
-                               RegionOffset request, const RequestAnswer& answer) {
+                               RegionOffset request, const RequestAnswer& answer, RequestEnd end) {
   RegionView& region = endpoint.Region();
   const bool undelivered =
-      answer.delivery == RequestDelivery::kRefused || !endpoint.Windows().IsWindow(target.window);
+      answer.delivery == RequestDelivery::kRefused || end == RequestEnd::kWindowGone;
   if (!undelivered || answer.result != 0 ||
       ResolveAgentRecord(region, target.node) != target.record ||
       RecordWindow(region, target.record) != target.window) {
@@ -120,13 +130,13 @@ void ReleaseUndeliveredRequest(MessageEndpoint& endpoint, const Addressee& targe
 // away while it waits (the addressee needs the mutex to answer, and
 // requests to this thread's own window are answered during the wait), and
 // takes the reply under the levels taken back.
-SendResult SendResolved(MessageEndpoint& endpoint, const Addressee& target, const Packet& request,
-                        Packet& reply) {
+RequestEnd SendResolved(MessageEndpoint& endpoint, const Addressee& target, const Packet& request,
+                        Packet& reply, uint32_t limitMilliseconds) {
   RegionView& region = endpoint.Region();
   const RegionOffset node =
       EnqueueMessage(region, DirectQueueOf(target.record), target.node, request);
   if (node == 0) {
-    return SendNotQueued;
+    return RequestEnd::kNotQueued;
   }
   TraceSink* const sink = ActiveTraceSink();
   int64_t sentAt = 0;
@@ -139,21 +149,42 @@ SendResult SendResolved(MessageEndpoint& endpoint, const Addressee& target, cons
   const int32_t levels = lock.UnlockAll();
   const RequestAnswer answer =
       endpoint.Windows().SendAgentRequest(target.window, WM_AGENT_SEND, static_cast<uint32_t>(node),
-                                          endpoint.SelfNode(), kRequestLimitMilliseconds);
+                                          endpoint.SelfNode(), limitMilliseconds);
   lock.Relock(levels);
   const auto replyNode = static_cast<RegionOffset>(static_cast<uint32_t>(answer.result));
-  if (replyNode == 0) {
-    NoteNoReply(endpoint, target.window, answer);
-  }
-  if (CheckMessageOffset(region, replyNode, endpoint.SelfNode()) &&
+  // No reply node is noted as such; a node that fails the checks is noted
+  // by them.
+  if (replyNode != 0 && CheckMessageOffset(region, replyNode, endpoint.SelfNode()) &&
       DequeueMessage(region, replyNode, &reply) != 0) {
     if (sink != nullptr) [[unlikely]] {
       TraceMessage(*sink, TraceEventKind::kReceived, MessageKind::kReply, reply,
                    TraceName(region, target), SteadyMicroseconds() - sentAt);
     }
-    return SendReplied;
+    return RequestEnd::kReplied;
   }
-  ReleaseUndeliveredRequest(endpoint, target, node, answer);
+  const RequestEnd end = UnrepliedEnd(endpoint, target.window, answer);
+  if (replyNode == 0) {
+    NoteNoReply(end, target.window, answer);
+  }
+  ReleaseUndeliveredRequest(endpoint, target, node, answer, end);
+  return end;
+}
+
+SendResult AsSendResult(RequestEnd end) {
+  switch (end) {
+    case RequestEnd::kReplied:
+      return SendReplied;
+    case RequestEnd::kNotConnected:
+    case RequestEnd::kNotRegistered:
+    case RequestEnd::kNoWindow:
+      return SendNoAddressee;
+    case RequestEnd::kNotQueued:
+      return SendNotQueued;
+    case RequestEnd::kWindowGone:
+    case RequestEnd::kUnanswered:
+    case RequestEnd::kNoReply:
+      break;
+  }
   return SendNoReply;
 }
 
@@ -178,6 +209,19 @@ bool PostToAgent(MessageEndpoint& endpoint, const char* name, const Packet& pack
   return FindAddressee(endpoint.Region(), name, target) && PostResolved(endpoint, target, packet);
 }
 
+RequestEnd RequestToAgent(MessageEndpoint& endpoint, const char* name, const Packet& request,
+                          Packet& reply, uint32_t limitMilliseconds) {
+  if (!OpenOrNoted(endpoint)) {
+    return RequestEnd::kNotConnected;
+  }
+  LockGuard guard(endpoint.Lock());
+  Addressee target;
+  if (!FindAddressee(endpoint.Region(), name, target)) {
+    return target.node == 0 ? RequestEnd::kNotRegistered : RequestEnd::kNoWindow;
+  }
+  return SendResolved(endpoint, target, request, reply, limitMilliseconds);
+}
+
 SendResult Send(MessageEndpoint& endpoint, RegionOffset addressee, const Packet& request,
                 Packet& reply) {
   if (!OpenOrNoted(endpoint)) {
@@ -188,20 +232,12 @@ SendResult Send(MessageEndpoint& endpoint, RegionOffset addressee, const Packet&
   if (!ResolveAddressee(endpoint.Region(), addressee, target)) {
     return SendNoAddressee;
   }
-  return SendResolved(endpoint, target, request, reply);
+  return AsSendResult(SendResolved(endpoint, target, request, reply, kRequestLimitMilliseconds));
 }
 
 SendResult SendToAgent(MessageEndpoint& endpoint, const char* name, const Packet& request,
                        Packet& reply) {
-  if (!OpenOrNoted(endpoint)) {
-    return SendNoAddressee;
-  }
-  LockGuard guard(endpoint.Lock());
-  Addressee target;
-  if (!FindAddressee(endpoint.Region(), name, target)) {
-    return SendNoAddressee;
-  }
-  return SendResolved(endpoint, target, request, reply);
+  return AsSendResult(RequestToAgent(endpoint, name, request, reply, kRequestLimitMilliseconds));
 }
 
 }  // namespace kx

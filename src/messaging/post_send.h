@@ -31,16 +31,47 @@ enum SendResult : int32_t {
 // The same for the agent registered under `name`; false when none is.
 [[nodiscard]] bool PostToAgent(MessageEndpoint& endpoint, const char* name, const Packet& packet);
 
-// Queues the request in the addressee's direct queue and waits, holding no
-// lock level, until the addressee has answered, at most
-// kRequestLimitMilliseconds and not at all for a thread that the platform
-// counts as hung (SendNoReply then); the reply is copied into `reply` only
-// on SendReplied. The calling thread holds as many lock levels afterwards as
+// How a request ended, finer than its SendResult, for a caller that tells
+// its own callers why.
+enum class RequestEnd : int32_t {
+  // SendReplied.
+  kReplied,
+  // SendNoAddressee: the endpoint is not open.
+  kNotConnected,
+  // SendNoAddressee: no agent is registered under the name.
+  kNotRegistered,
+  // SendNoAddressee: the node names no valid record, or one without a window.
+  kNoWindow,
+  // SendNotQueued.
+  kNotQueued,
+  // SendNoReply: the addressee's window is gone.
+  kWindowGone,
+  // SendNoReply: the platform refused the message, its window's thread
+  // counting as hung, or the limit passed.
+  kUnanswered,
+  // SendNoReply: answered without a reply that could be taken.
+  kNoReply,
+};
+
+// Queues the request in the direct queue of the agent registered under
+// `name` and waits, holding no lock level, until it has answered, at most
+// `limitMilliseconds` and not at all for a thread that the platform counts
+// as hung; the reply is copied into `reply` only on kReplied. The request
+// node is released when it can be told that nobody will take it (the
+// message was refused, or the window is gone while the record still names
+// it); after a wait that reached the limit it stays, since the addressee may
+// still take it. The calling thread holds as many lock levels afterwards as
 // before.
+[[nodiscard]] RequestEnd RequestToAgent(MessageEndpoint& endpoint, const char* name,
+                                        const Packet& request, Packet& reply,
+                                        uint32_t limitMilliseconds);
+
+// A request as RequestToAgent makes it, to the agent of the registry node
+// `addressee`, limited to kRequestLimitMilliseconds, its end told as a
+// SendResult.
 [[nodiscard]] SendResult Send(MessageEndpoint& endpoint, RegionOffset addressee,
                               const Packet& request, Packet& reply);
-// The same for the agent registered under `name`; SendNoAddressee when none
-// is.
+// The same for the agent registered under `name`.
 [[nodiscard]] SendResult SendToAgent(MessageEndpoint& endpoint, const char* name,
                                      const Packet& request, Packet& reply);
 

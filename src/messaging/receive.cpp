@@ -29,6 +29,16 @@ bool TraceTaken(MessageEndpoint& endpoint, MessageKind kind, const Packet& packe
   return true;
 }
 
+// A post or request taken: under the same hold, the listener reads what it
+// wants of the sender, and the trace writes the event.
+bool TakenFromSender(MessageEndpoint& endpoint, MessageKind kind, const Packet& packet,
+                     int64_t sender) {
+  if (CShareAgentListener* listener = endpoint.Listener()) {
+    listener->OnTaken(endpoint.Region(), sender);
+  }
+  return TraceTaken(endpoint, kind, packet, sender);
+}
+
 // The failure of a handler, with the reason its checks noted.
 void TraceFailedHandler(std::string_view handler) {
   if (TraceSink* sink = ActiveTraceSink()) [[unlikely]] {
@@ -43,7 +53,7 @@ bool TakeDirectNode(MessageEndpoint& endpoint, RegionOffset node, int32_t check,
   LockGuard guard(endpoint.Lock());
   return CheckMessageOffset(endpoint.Region(), node, check) &&
          DequeueMessage(endpoint.Region(), node, &packet) != 0 &&
-         TraceTaken(endpoint, MessageKind::kRequest, packet, sender);
+         TakenFromSender(endpoint, MessageKind::kRequest, packet, sender);
 }
 
 // A wake carries the check value 0, as every post does, so the check alone
@@ -69,7 +79,7 @@ bool TakeOldestPost(MessageEndpoint& endpoint, Packet& packet, int64_t sender) {
   }
   const RegionOffset oldest = OldestMessage(region, PostQueueOf(record));
   return oldest != 0 && DequeueMessage(region, oldest, &packet) != 0 &&
-         TraceTaken(endpoint, MessageKind::kPost, packet, sender);
+         TakenFromSender(endpoint, MessageKind::kPost, packet, sender);
 }
 
 RegionOffset QueueReply(MessageEndpoint& endpoint, int64_t sender, const Packet& reply) {

@@ -143,6 +143,92 @@ TEST_F(MessagingTest, ARequestToAHungPeerIsReleasedAndOneThatTimedOutStays) {
   }
 }
 
+TEST_F(MessagingTest, EachWayARequestEndsIsToldApart) {
+  // A registered name without a window, and one whose record names the IM
+  // client's window, so that the IM client refuses the request as not its
+  // own and answers without a reply.
+  FakeAgent windowless(desktop_, "kx_windowless_name_", nullptr);
+  FakeAgent borrowed(desktop_, "kx_borrowed_name_", nullptr);
+  PublishRecordWindow(borrowed.Region(), ResolveAgentRecord(borrowed.Region(), borrowed.SelfNode()),
+                      im_->Window());
+  struct Case {
+    const char* what;
+    const char* addressee;
+    std::function<void()> leave;
+    RequestEnd expected;
+  };
+  const uint64_t imWindow = im_->Window();
+  FakeWindows& windows = desktop_.windows;
+  const Case cases[] = {
+      {"answered", "kx_im_name_", [] {}, RequestEnd::kReplied},
+      {"nobody under the name", "kx_nobody_name_", [] {}, RequestEnd::kNotRegistered},
+      {"registered without a window", "kx_windowless_name_", [] {}, RequestEnd::kNoWindow},
+      {"answered without a reply", "kx_borrowed_name_", [] {}, RequestEnd::kNoReply},
+      {"hung", "kx_im_name_", [&] { windows.SetState(imWindow, FakeWindows::State::kHung); },
+       RequestEnd::kUnanswered},
+      {"stopped", "kx_im_name_", [&] { windows.SetState(imWindow, FakeWindows::State::kStopped); },
+       RequestEnd::kUnanswered},
+      {"window gone", "kx_im_name_", [&] { windows.Kill(imWindow); }, RequestEnd::kWindowGone},
+      {"sender gone", "kx_im_name_", [&] { game_->Kill(windows); }, RequestEnd::kNotConnected},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.leave();
+    Packet reply = Command(99);
+    EXPECT_EQ(c.expected, RequestToAgent(*game_, c.addressee, Command(3), reply, 300));
+    EXPECT_EQ(c.expected == RequestEnd::kReplied ? 7 : 99, reply.command);
+    EXPECT_EQ(0, game_->Lock().LockCount());
+  }
+}
+
+// Reads the sender's name where the receiving handler offers it, and notes
+// whether the region's mutex was held at each call.
+class NamingListener : public KeepingListener {
+ public:
+  explicit NamingListener(const FakeMutex& mutex) : mutex_(mutex) {}
+  void OnTaken(const RegionView& region, int64_t sender) override {
+    names.emplace_back(AgentNameOf(region, sender));
+    takenUnderLock.push_back(mutex_.Held());
+  }
+  void OnMessage(const Packet& packet, int64_t sender, Packet* reply) override {
+    messageUnderLock = messageUnderLock || mutex_.Held();
+    // Each message comes with the name read for it just before.
+    EXPECT_EQ(names.size(), received.size() + 1);
+    KeepingListener::OnMessage(packet, sender, reply);
+  }
+  std::vector<std::string> names;
+  std::vector<bool> takenUnderLock;
+  bool messageUnderLock = false;
+
+ private:
+  const FakeMutex& mutex_;
+};
+
+TEST_F(MessagingTest, TheListenerReadsTheSenderInTheHoldThatTakesTheMessage) {
+  NamingListener listener(desktop_.mutex);
+  FakeAgent launcher(desktop_, "kx_vnlauncher_name_", &listener);
+  ASSERT_TRUE(PostToAgent(*game_, "kx_vnlauncher_name_", Command(1)));
+  Packet reply;
+  ASSERT_EQ(SendReplied, SendToAgent(*game_, "kx_vnlauncher_name_", Command(2), reply));
+  {
+    // A sender that disconnects between its post and the receipt is named
+    // by nothing any more.
+    FakeAgent leaving(desktop_, "kx_vngame_leaving_name_", &gameListener_);
+    ASSERT_TRUE(PostToAgent(leaving, "kx_vnlauncher_name_", Command(3)));
+  }
+  desktop_.windows.PumpAll(launcher.Window());
+  FakeAgent second(desktop_, "kx_vnlauncher_name_", nullptr);
+  desktop_.windows.PumpAll(launcher.Window());
+
+  ASSERT_EQ(3u, listener.received.size());
+  ASSERT_EQ(1u, listener.wakes.size());
+  EXPECT_EQ(2, listener.received[0].command);
+  EXPECT_EQ((std::vector<std::string>{"kx_vngame_1_name_", "kx_vngame_1_name_", ""}),
+            listener.names);
+  EXPECT_EQ((std::vector<bool>{true, true, true}), listener.takenUnderLock);
+  EXPECT_FALSE(listener.messageUnderLock);
+}
+
 TEST_F(MessagingTest, NothingIsQueuedForAnAddresseeWhoseWindowIsGone) {
   const RegionOffset record = ResolveAgentRecord(im_->Region(), im_->SelfNode());
   desktop_.windows.Kill(im_->Window());

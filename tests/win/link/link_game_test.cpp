@@ -1,15 +1,24 @@
 // An IM client on kxlink.dll (this process) and a game on kxagent.dll (a
 // child process) in the center region: posts, requests, wakes, the agent
-// list, the store and a stopped peer.
+// list, the store, and a stopped peer with what its requests leave in the
+// region.
 #include <string>
 
 #include "line_fields.h"
 #include "link_fixture.h"
+#include "region_snapshot.h"
 
 namespace kx::test {
 namespace {
 
 constexpr char kIm[] = "kx_im_name_";
+
+// The depth of an agent's direct queue in the center region; -1 when the
+// region could not be copied.
+int64_t DirectQueueDepth(const std::string& agent) {
+  const RegionSnapshot region(L"kx_center_name_");
+  return region.Taken() ? region.QueueDepth(agent, QueueKind::kDirect) : -1;
+}
 
 class ImAndGame : public ::testing::Test {
  protected:
@@ -81,6 +90,27 @@ TEST_F(ImAndGame, TwoRequestsCrossing) {
   EXPECT_EQ(KX_LINK_OK, inner);
   EXPECT_EQ("message command=21 text=" + Hex("crossing"), game_->Ask("pop"));
   EXPECT_EQ("empty", game_->Ask("pop"));
+}
+
+TEST_F(ImAndGame, ARequestToItselfInsideACallbackLeavesTheOuterSendersName) {
+  // The IM's request to itself is answered on this thread inside the
+  // callback of the game's request: each callback names its own sender.
+  std::string outerAfter;
+  im_.onRequest = [&](const KxLinkMessage& request) {
+    if (CommandOf(request.packet) == 30) {
+      OwnedLinkPacket inner(31, "");
+      OwnedLinkPacket answer;
+      EXPECT_EQ(KX_LINK_OK, KxLinkRequest(im_.get(), kIm, inner.get(), answer.get(), 5000));
+      outerAfter.assign(request.senderName, request.senderNameLength);
+      KxLinkPacketSetCommand(request.reply, 32);
+    }
+  };
+  EXPECT_EQ("value=1 command=32 text=", game_->Ask("ask-im 30"));
+  ASSERT_EQ(2u, im_.received.size());
+  EXPECT_EQ(game_->Name(), im_.received[0].sender);
+  EXPECT_EQ(31, im_.received[1].command);
+  EXPECT_EQ(kIm, im_.received[1].sender);
+  EXPECT_EQ(game_->Name(), outerAfter);
 }
 
 TEST_F(ImAndGame, TheAgentListShowsBothProcesses) {
@@ -158,12 +188,17 @@ TEST_F(ImAndGame, ARequestToAStoppedPeerEndsWithinItsTimeOut) {
   EXPECT_EQ(KX_LINK_TIMED_OUT,
             KxLinkRequest(im_.get(), game_->Name().c_str(), request.get(), reply.get(), 300));
   EXPECT_LT(GetTickCount64() - start, 3000u);
+  // The stopped game may still take the request once it runs again.
+  EXPECT_EQ(1, DirectQueueDepth(game_->Name()));
   EXPECT_EQ("ok", game_->ReadAnswer());
 
   game_->Kill();
+  const int64_t left = DirectQueueDepth(game_->Name());
   EXPECT_EQ(KX_LINK_PEER_GONE,
             KxLinkRequest(im_.get(), game_->Name().c_str(), request.get(), reply.get(), 300));
   EXPECT_EQ(KX_LINK_PEER_GONE, KxLinkPost(im_.get(), game_->Name().c_str(), request.get()));
+  // Nobody can take a request to a dead window: it was taken back out.
+  EXPECT_EQ(left, DirectQueueDepth(game_->Name()));
 }
 
 TEST_F(ImAndGame, ASecondStartWakesTheHolder) {
