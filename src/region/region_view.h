@@ -11,6 +11,9 @@
 
 #include "packet/value_cell.h"
 #include "region/layout.h"
+#ifdef KX_REGION_ACCESS_HOOK
+#include "region/region_access.h"
+#endif
 
 namespace kx {
 
@@ -27,14 +30,19 @@ class RegionView {
     return offset >= 0 && length >= 0 && offset <= mapped_ && length <= mapped_ - offset;
   }
 
-  int32_t I32(int64_t offset) const { return Contains(offset, 4) ? LoadI32(base_ + offset) : 0; }
+  int32_t I32(int64_t offset) const {
+    NoteRead();
+    return Contains(offset, 4) ? LoadI32(base_ + offset) : 0;
+  }
   uint64_t U64(int64_t offset) const {
+    NoteRead();
     return Contains(offset, 8) ? static_cast<uint64_t>(LoadI64(base_ + offset)) : 0;
   }
   bool SetI32(int64_t offset, int32_t value) {
     if (!Contains(offset, 4)) {
       return false;
     }
+    NoteWrite(offset);
     StoreI32(base_ + offset, value);
     return true;
   }
@@ -42,6 +50,7 @@ class RegionView {
     if (!Contains(offset, 8)) {
       return false;
     }
+    NoteWrite(offset);
     StoreI64(base_ + offset, static_cast<int64_t>(value));
     return true;
   }
@@ -60,6 +69,18 @@ class RegionView {
   int64_t MaxWalkSteps() const { return mapped_ / 8 + 1; }
 
  private:
+  // The simulation's seam (region_access.h); nothing in the shipped build.
+  static void NoteRead() {
+#ifdef KX_REGION_ACCESS_HOOK
+    region_access::NoteRead();
+#endif
+  }
+  static void NoteWrite([[maybe_unused]] int64_t offset) {
+#ifdef KX_REGION_ACCESS_HOOK
+    region_access::NoteWrite(offset);
+#endif
+  }
+
   uint8_t* base_;
   int64_t mapped_;
 };
