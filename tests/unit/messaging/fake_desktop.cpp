@@ -29,14 +29,14 @@ bool FakeWindows::PumpOne(uint64_t window) {
   return true;
 }
 
-// The agent window's procedure as the channel builds it. The window has its
-// endpoint from its own creation, so a creation notice is refused without
-// its parameter being read; a close is somebody else's while the endpoint is
-// attached and is not obeyed; a destruction notice detaches nothing. What
-// is not the agent's the platform answers with 0.
+// The agent window's procedure as the channel builds it, decided by the
+// same function; the window has its endpoint from its own creation (Add),
+// which never runs while a message arrives. What is not the agent's the
+// platform answers with 0.
 int64_t FakeWindows::Deliver(uint64_t window, uint32_t message, uint64_t wParam, int64_t lParam) {
   auto found = windows_.find(window);
-  if (found == windows_.end() || message == kWmNcCreate || message == kWmClose) {
+  if (found == windows_.end() ||
+      DecideAgentWindowAction(message, false, true) != AgentWindowAction::kDispatch) {
     return 0;
   }
   MessageEndpoint& endpoint = *found->second.endpoint;

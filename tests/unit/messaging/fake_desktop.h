@@ -31,9 +31,8 @@
 
 namespace kx::test {
 
-// The platform's messages that any process can send to an agent window.
-inline constexpr uint32_t kWmClose = 0x0010;
-inline constexpr uint32_t kWmNcCreate = 0x0081;
+// A platform message that any process can send to an agent window, besides
+// the close and creation notices of agent_dispatch.h.
 inline constexpr uint32_t kWmNcDestroy = 0x0082;
 
 // What a killed agent's code throws where it stopped.

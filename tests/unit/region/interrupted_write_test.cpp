@@ -94,8 +94,8 @@ TEST(InterruptedRemoval, EveryPrefixKeepsTheOtherNamesOrIsNamedByCheckRegion) {
       } catch (const Stopped&) {
       }
       if (CheckRegion(r.view()).ok) {
-        EXPECT_EQ("", Lost(r, shape)) << shape.what << ", stopped after " << k << " of "
-                                      << writes << " writes: names lost unnoticed";
+        EXPECT_EQ("", Lost(r, shape)) << shape.what << ", stopped after " << k << " of " << writes
+                                      << " writes: names lost unnoticed";
       }
     }
   }

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "fake_desktop.h"
+#include "messaging/agent_dispatch.h"
 #include "messaging/agent_messages.h"
 #include "messaging/post_send.h"
 #include "region/agent_registry.h"
@@ -545,7 +546,7 @@ class World : public region_access::Observer, public test::HoldObserver {
   // window keeps its endpoint, and the agent answers as before (which the
   // next requests to it check).
   void DoSystemMessage(uint32_t slot, uint32_t other, uint32_t choice) {
-    constexpr uint32_t kMessages[] = {test::kWmNcCreate, test::kWmNcDestroy, test::kWmClose};
+    constexpr uint32_t kMessages[] = {kWindowNcCreate, test::kWmNcDestroy, kWindowClose};
     const uint32_t message = kMessages[choice % 3];
     int64_t forged = static_cast<int64_t>(choice) * 0x10001;
     if (choice / 3 % 3 == 0) {
