@@ -155,6 +155,9 @@ void FakeAgent::Disconnect() {
   const RunningScope running(*windowsOfDesktop_, *this);
   LockGuard guard(lock_);
   (void)UnregisterAgent(Region(), SelfNode(), Windows());
+  // The window goes with the connection, as the channel destroys its own,
+  // also when damaged bytes kept the unregistration from naming it.
+  windowsOfDesktop_->Kill(Window());
   SetOutcome(ConnectResult::kFailed);
   Detach();
 }
