@@ -173,21 +173,29 @@ class World : public region_access::Observer, public test::HoldObserver {
     return outcome_;
   }
 
-  // A broken promise. While an agent is being killed in the middle of an
-  // operation it is held back: the kill may have left damage, and then only
-  // CheckRegion is asked to name it.
+  // A promise that holds on any bytes broken: the lock, the read bound, a
+  // failure that leaves its reply packet alone, a window kept.
   void Fail(const std::string& why) {
-    std::string& failure = killing_ ? heldBack_ : outcome_.failure;
-    if (failure.empty()) {
-      failure = why;
+    if (outcome_.failure.empty()) {
+      outcome_.failure = why;
     }
   }
 
-  // A broken promise about messages, which damaged bytes void.
+  // A broken promise about messages, the store or CheckRegion, which damaged
+  // bytes void. While an agent is being killed in the middle of an operation
+  // it is held back: the kill may have left damage, and then only
+  // CheckRegion is asked to name it.
   void Broken(const std::string& why) {
-    if (!damaged_) {
-      Fail(why);
+    if (damaged_) {
+      return;
     }
+    if (killing_) {
+      if (heldBack_.empty()) {
+        heldBack_ = why;
+      }
+      return;
+    }
+    Fail(why);
   }
 
   void Writing(int64_t) override {
@@ -224,8 +232,9 @@ class World : public region_access::Observer, public test::HoldObserver {
     most = std::max(most, region_access::Reads() - holdStart_);
   }
 
-  // A post arrived at `slot`.
-  void Received(uint32_t slot, const Packet& packet, bool isRequest, Packet* reply) {
+  // A message arrived at `slot`: a request when it came with a reply packet
+  // to fill, else a post.
+  void Received(uint32_t slot, const Packet& packet, Packet* reply) {
     Packet read = packet;
     const auto from = static_cast<uint32_t>(read.ReadInt32());
     const auto fromGeneration = static_cast<uint32_t>(read.ReadInt32());
@@ -236,8 +245,11 @@ class World : public region_access::Observer, public test::HoldObserver {
       Broken("slot " + std::to_string(slot) + " received a message for slot " + std::to_string(to));
       return;
     }
-    if (isRequest) {
-      Answer(slot, from % kSlots, sequence, reply);
+    if (reply != nullptr) {
+      if (packet.command != kRequestCommand) {
+        Broken("a request arrived with command " + std::to_string(packet.command));
+      }
+      Answer(slot, from % kSlots, sequence, *reply);
       return;
     }
     if (packet.command != kPostCommand) {
@@ -449,18 +461,14 @@ class World : public region_access::Observer, public test::HoldObserver {
  public:
   // The reply a listener builds; now and then it asks its requester
   // something back first, so that requests cross.
-  void Answer(uint32_t slot, uint32_t requester, int32_t sequence, Packet* reply) {
-    if (reply == nullptr) {
-      Fail("a request arrived without a reply packet");
-      return;
-    }
+  void Answer(uint32_t slot, uint32_t requester, int32_t sequence, Packet& reply) {
     if (sequence % 5 == 0) {
       const Nested nested(nesting_);
       DoRequest(slot, requester, nesting_);
     }
-    reply->command = kReplyCommand;
-    reply->WriteInt32(sequence);
-    reply->WriteInt32(static_cast<int32_t>(slot));
+    reply.command = kReplyCommand;
+    reply.WriteInt32(sequence);
+    reply.WriteInt32(static_cast<int32_t>(slot));
   }
 
  private:
@@ -707,8 +715,8 @@ class World : public region_access::Observer, public test::HoldObserver {
     readBound_ = ReadBound(damaged_ ? View().MaxWalkSteps() : BlockCount(View()));
     if (killing_) {
       killing_ = false;
-      if (!damaged_ && !heldBack_.empty()) {
-        Fail(heldBack_ + " (after a kill in the middle of an operation)");
+      if (!heldBack_.empty()) {
+        Broken(heldBack_ + " (after a kill in the middle of an operation)");
       }
       heldBack_.clear();
     }
@@ -781,7 +789,7 @@ class World : public region_access::Observer, public test::HoldObserver {
 };
 
 void SimListener::OnMessage(const Packet& packet, int64_t, Packet* reply) {
-  world_->Received(slot_, packet, packet.command == kRequestCommand, reply);
+  world_->Received(slot_, packet, reply);
 }
 
 void SimListener::OnWake(const wchar_t* text) {
