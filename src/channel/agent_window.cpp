@@ -6,6 +6,8 @@
 
 namespace kx {
 
+static_assert(kWindowClose == WM_CLOSE && kWindowNcCreate == WM_NCCREATE);
+
 namespace {
 
 bool RegisterAgentClass(const std::wstring& className, HINSTANCE instance) {
@@ -54,14 +56,9 @@ HWND CreateWindowFor(MessageEndpoint& endpoint, const std::wstring& className, H
   return window;
 }
 
-// Attaches the endpoint of the creation under way on this thread; a
-// WM_NCCREATE at any other time, or for a window that has its endpoint
-// already, is answered without reading its parameter.
-LRESULT AttachOnCreate(HWND window, WPARAM wParam, LPARAM lParam) {
+// Attaches the endpoint of the creation under way on this thread.
+LRESULT AttachCreating(HWND window, WPARAM wParam, LPARAM lParam) {
   MessageEndpoint* creating = tCreatingEndpoint;
-  if (creating == nullptr || AttachedEndpoint(window) != nullptr) {
-    return FALSE;
-  }
   tCreatingEndpoint = nullptr;
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creating));
   return DefWindowProcW(window, WM_NCCREATE, wParam, lParam);
@@ -129,20 +126,19 @@ void DestroyAgentWindow(HWND window, const std::wstring& className) {
 LRESULT CALLBACK AgentWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   // Nothing may unwind into the platform's dispatch.
   try {
-    if (message == WM_NCCREATE) {
-      return AttachOnCreate(window, wParam, lParam);
-    }
+    // Any process can send or post any message to this window.
     MessageEndpoint* endpoint = AttachedEndpoint(window);
-    if (endpoint == nullptr) {
-      return DefWindowProcW(window, message, wParam, lParam);
-    }
-    // Any process can send or post any message to this window. Only the
-    // channel's own close ends it, and that detaches the endpoint first; so
-    // while one is attached, a close is somebody else's and is not obeyed.
-    // A destruction notice does not detach either: a posted one destroys
-    // nothing, and after a real one no message arrives.
-    if (message == WM_CLOSE) {
-      return 0;
+    switch (DecideAgentWindowAction(message, tCreatingEndpoint != nullptr, endpoint != nullptr)) {
+      case AgentWindowAction::kAttachCreating:
+        return AttachCreating(window, wParam, lParam);
+      case AgentWindowAction::kRefuseCreation:
+        return FALSE;
+      case AgentWindowAction::kDefault:
+        return DefWindowProcW(window, message, wParam, lParam);
+      case AgentWindowAction::kIgnore:
+        return 0;
+      case AgentWindowAction::kDispatch:
+        break;
     }
     return Dispatch(*endpoint, window, message, wParam, lParam);
   } catch (...) {

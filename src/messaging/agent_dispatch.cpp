@@ -5,6 +5,18 @@
 
 namespace kx {
 
+AgentWindowAction DecideAgentWindowAction(uint32_t message, bool creatingOnThisThread,
+                                          bool attached) noexcept {
+  if (message == kWindowNcCreate) {
+    return creatingOnThisThread && !attached ? AgentWindowAction::kAttachCreating
+                                             : AgentWindowAction::kRefuseCreation;
+  }
+  if (!attached) {
+    return AgentWindowAction::kDefault;
+  }
+  return message == kWindowClose ? AgentWindowAction::kIgnore : AgentWindowAction::kDispatch;
+}
+
 std::optional<int64_t> DispatchAgentMessage(MessageEndpoint& endpoint, uint32_t message,
                                             uint64_t wParam, int64_t lParam) noexcept {
   const auto offsetInWParam = static_cast<RegionOffset>(static_cast<uint32_t>(wParam));

@@ -1,6 +1,7 @@
-// The agent messages' share of the agent window's procedure: which handler
-// takes which message, and what it returns. The platform's window procedure
-// calls it for every message of an attached window; so does the simulation.
+// The agent window's procedure without the platform: what it does with a
+// message, whoever sent it, and which handler takes which agent message and
+// what it returns. The platform's window procedure decides and dispatches
+// with these for every message; so does the simulation's fake desktop.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,33 @@
 #include "messaging/message_endpoint.h"
 
 namespace kx {
+
+// The platform's messages whose handling the agent window decides itself;
+// any process can send them to it.
+inline constexpr uint32_t kWindowClose = 0x0010;
+inline constexpr uint32_t kWindowNcCreate = 0x0081;
+
+enum class AgentWindowAction {
+  // Attach the endpoint whose window this thread is creating.
+  kAttachCreating,
+  // Refuse the creation notice (FALSE) without reading its parameter.
+  kRefuseCreation,
+  // The platform's default processing: no endpoint is attached.
+  kDefault,
+  // Answer 0 and do nothing.
+  kIgnore,
+  // Dispatch to the attached endpoint.
+  kDispatch,
+};
+
+// The window takes its endpoint only from a creation under way on its own
+// thread, never from the parameter of a creation notice, which any process
+// can send with any pointer; and only the channel's own close ends it, which
+// detaches the endpoint first, so a close while one is attached is somebody
+// else's and is not obeyed. A destruction notice detaches nothing: a posted
+// one destroys nothing, and after a real one no message arrives.
+[[nodiscard]] AgentWindowAction DecideAgentWindowAction(uint32_t message, bool creatingOnThisThread,
+                                                        bool attached) noexcept;
 
 // The result of an agent message (1044 to 1046) or of a listener message
 // (kFirstListenerMessage and higher); nothing for any other message, which

@@ -211,31 +211,72 @@ bool CanReplace(const RegionView& region, int64_t node, int64_t pred) {
 
 }  // namespace
 
+namespace {
+
+// Gives the predecessor the node's place. A process can die between any two
+// of these writes, so they run in an order where every prefix either leaves
+// every other name reachable or leaves a parent link that does not lead
+// back, which CheckRegion names: the predecessor takes the node's right
+// subtree first, and its own parent link, the one that tells, is written
+// last.
+void RelinkPredecessor(RegionView& region, RegionOffset node, RegionOffset predecessor) {
+  const int64_t nodeSlot = ParentSlot(region, node);
+  const int64_t predSlot = ParentSlot(region, predecessor);
+  const int32_t nodeParent = region.I32(node + kNodeParent);
+  const int32_t nodeLeft = region.I32(node + kNodeLeft);
+  const int32_t nodeRight = region.I32(node + kNodeRight);
+  region.SetI32(predecessor + kNodeRight, nodeRight);
+  if (nodeRight != 0) {
+    region.SetI32(int64_t{nodeRight} + kNodeParent, predecessor);
+  }
+  region.SetI32(nodeSlot, predecessor);
+  if (nodeLeft != predecessor) {
+    // The predecessor's left subtree takes its place.
+    const int32_t predLeft = region.I32(predecessor + kNodeLeft);
+    const int32_t predParent = region.I32(predecessor + kNodeParent);
+    region.SetI32(predecessor + kNodeLeft, nodeLeft);
+    region.SetI32(predSlot, predLeft);
+    if (predLeft != 0) {
+      region.SetI32(int64_t{predLeft} + kNodeParent, predParent);
+    }
+    region.SetI32(int64_t{nodeLeft} + kNodeParent, predecessor);
+  }
+  region.SetI32(predecessor + kNodeParent, nodeParent);
+}
+
+}  // namespace
+
+// The key block goes only once the node is out of the tree: a node whose
+// key is being released would send searches for other names astray.
 bool RemoveNode(RegionView& region, RegionOffset node) {
   if (!IsNodeOffset(region, node)) {
     return false;
   }
   const int64_t left = region.I32(node + kNodeLeft);
   const int64_t right = region.I32(node + kNodeRight);
+  const int32_t name = region.I32(node + kNodeName);
   if (left != 0 && right != 0) {
     const int64_t pred = FindPredecessor(region, node);
     if (pred == 0 || !CanReplace(region, node, pred)) {
       return false;
     }
-    FreeBlock(region, region.I32(node + kNodeName));
-    ReplaceWithPredecessor(region, node, static_cast<RegionOffset>(pred));
+    RelinkPredecessor(region, node, static_cast<RegionOffset>(pred));
+    FreeBlock(region, name);
+    FreeBlock(region, node);
     return true;
   }
   const int64_t slot = ParentSlot(region, node);
   if (slot < 0) {
     return false;
   }
-  FreeBlock(region, region.I32(node + kNodeName));
+  // The child's parent link first: until the slot names the child, the
+  // walk from the node finds a link that does not lead back.
   const int64_t child = left != 0 ? left : right;
   if (child != 0) {
     region.SetI32(child + kNodeParent, region.I32(node + kNodeParent));
   }
   region.SetI32(slot, static_cast<int32_t>(child));
+  FreeBlock(region, name);
   FreeBlock(region, node);
   return true;
 }
@@ -244,27 +285,7 @@ void ReplaceWithPredecessor(RegionView& region, RegionOffset node, RegionOffset 
   if (!CanReplace(region, node, predecessor)) {
     return;
   }
-  const int64_t nodeSlot = ParentSlot(region, node);
-  const int32_t nodeParent = region.I32(node + kNodeParent);
-  const int32_t nodeLeft = region.I32(node + kNodeLeft);
-  const int32_t nodeRight = region.I32(node + kNodeRight);
-  if (nodeLeft != predecessor) {
-    // Lift the predecessor's left subtree into its place first.
-    const int32_t predLeft = region.I32(predecessor + kNodeLeft);
-    const int32_t predParent = region.I32(predecessor + kNodeParent);
-    region.SetI32(ParentSlot(region, predecessor), predLeft);
-    if (predLeft != 0) {
-      region.SetI32(int64_t{predLeft} + kNodeParent, predParent);
-    }
-    region.SetI32(predecessor + kNodeLeft, nodeLeft);
-    region.SetI32(int64_t{nodeLeft} + kNodeParent, predecessor);
-  }
-  region.SetI32(nodeSlot, predecessor);
-  region.SetI32(predecessor + kNodeParent, nodeParent);
-  region.SetI32(predecessor + kNodeRight, nodeRight);
-  if (nodeRight != 0) {
-    region.SetI32(int64_t{nodeRight} + kNodeParent, predecessor);
-  }
+  RelinkPredecessor(region, node, predecessor);
   FreeBlock(region, node);
 }
 

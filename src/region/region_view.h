@@ -11,6 +11,9 @@
 
 #include "packet/value_cell.h"
 #include "region/layout.h"
+#ifdef KX_REGION_ACCESS_HOOK
+#include "region/region_access.h"
+#endif
 
 namespace kx {
 
@@ -28,14 +31,19 @@ class RegionView {
            static_cast<uint64_t>(offset) <= static_cast<uint64_t>(mapped_ - length);
   }
 
-  int32_t I32(int64_t offset) const { return Contains(offset, 4) ? LoadI32(base_ + offset) : 0; }
+  int32_t I32(int64_t offset) const {
+    NoteRead();
+    return Contains(offset, 4) ? LoadI32(base_ + offset) : 0;
+  }
   uint64_t U64(int64_t offset) const {
+    NoteRead();
     return Contains(offset, 8) ? static_cast<uint64_t>(LoadI64(base_ + offset)) : 0;
   }
   bool SetI32(int64_t offset, int32_t value) {
     if (!Contains(offset, 4)) {
       return false;
     }
+    NoteWrite(offset);
     StoreI32(base_ + offset, value);
     return true;
   }
@@ -43,6 +51,7 @@ class RegionView {
     if (!Contains(offset, 8)) {
       return false;
     }
+    NoteWrite(offset);
     StoreI64(base_ + offset, static_cast<int64_t>(value));
     return true;
   }
@@ -61,6 +70,18 @@ class RegionView {
   int64_t MaxWalkSteps() const { return mapped_ / 8 + 1; }
 
  private:
+  // The simulation's seam (region_access.h); nothing in the shipped build.
+  static void NoteRead() {
+#ifdef KX_REGION_ACCESS_HOOK
+    region_access::NoteRead();
+#endif
+  }
+  static void NoteWrite([[maybe_unused]] int64_t offset) {
+#ifdef KX_REGION_ACCESS_HOOK
+    region_access::NoteWrite(offset);
+#endif
+  }
+
   uint8_t* base_;
   int64_t mapped_;
 };

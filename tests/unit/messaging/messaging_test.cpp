@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fake_desktop.h"
+#include "messaging/agent_dispatch.h"
 #include "messaging/agent_messages.h"
 #include "messaging/post_send.h"
 #include "region/agent_registry.h"
@@ -290,6 +291,38 @@ TEST_F(MessagingTest, ASecondStartWakesTheHolderWithTheEmptyText) {
   EXPECT_EQ(L"", imListener_.wakes[0]);
   const RegionOffset record = ResolveAgentRecord(im_->Region(), im_->SelfNode());
   EXPECT_TRUE(QueueIsEmpty(im_->Region(), DirectQueueOf(record)));
+}
+
+// What the agent window does with the platform's messages that any process
+// can send it: the endpoint comes only from a creation on the window's own
+// thread, and a close is obeyed only once the channel has detached.
+TEST(AgentWindowAction, TakesItsEndpointOnlyFromItsOwnCreationAndIgnoresClosesWhileAttached) {
+  struct Case {
+    const char* what;
+    uint32_t message;
+    bool creating;
+    bool attached;
+    AgentWindowAction action;
+  };
+  const Case cases[] = {
+      {"the creation under way", kWindowNcCreate, true, false, AgentWindowAction::kAttachCreating},
+      {"a creation notice for an attached window", kWindowNcCreate, true, true,
+       AgentWindowAction::kRefuseCreation},
+      {"a creation notice while nothing is created", kWindowNcCreate, false, false,
+       AgentWindowAction::kRefuseCreation},
+      {"a forged creation notice", kWindowNcCreate, false, true,
+       AgentWindowAction::kRefuseCreation},
+      {"a close while attached", kWindowClose, false, true, AgentWindowAction::kIgnore},
+      {"the channel's own close, detached first", kWindowClose, false, false,
+       AgentWindowAction::kDefault},
+      {"a destruction notice while attached", kWmNcDestroy, false, true,
+       AgentWindowAction::kDispatch},
+      {"an agent message while attached", WM_AGENT_SEND, false, true, AgentWindowAction::kDispatch},
+      {"an agent message while detached", WM_AGENT_SEND, false, false, AgentWindowAction::kDefault},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.action, DecideAgentWindowAction(c.message, c.creating, c.attached)) << c.what;
+  }
 }
 
 }  // namespace

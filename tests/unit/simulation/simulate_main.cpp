@@ -3,6 +3,7 @@
 // Seconds 0 runs the first seed alone. A failing seed is printed with its
 // failure and the shortest list of its steps that still fails, and the
 // program ends with 1.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -63,19 +64,33 @@ int main(int argc, char** argv) {
     total.requests += outcome.requests;
     total.replies += outcome.replies;
     total.kills += outcome.kills;
+    total.midWriteKills += outcome.midWriteKills;
+    total.damagingKills += outcome.damagingKills;
     total.hostileWords += outcome.hostileWords;
+    total.systemMessages += outcome.systemMessages;
+    total.damagedWords += outcome.damagedWords;
+    total.craftedShapes += outcome.craftedShapes;
+    total.rejectedShapes += outcome.rejectedShapes;
+    total.maxHonestReads = std::max(total.maxHonestReads, outcome.maxHonestReads);
+    total.maxDamagedReads = std::max(total.maxDamagedReads, outcome.maxDamagedReads);
     elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (elapsed >= seconds) {
       break;
     }
   }
   const double steps = static_cast<double>(seeds * kStepsPerSeed);
+  const auto figure = [](int64_t value) { return static_cast<long long>(value); };
   std::printf(
       "seeds %llu to %llu passed: %.0f steps, %lld posts, %lld requests (%lld replied), %lld "
-      "kills, %lld hostile words; %.0f steps/s\n",
+      "kills (%lld in the middle of an operation, %lld of them leaving damage), %lld hostile "
+      "words, %lld system messages, %lld damaged words, %lld crafted shapes (%lld named by "
+      "CheckRegion); at most %lld words read by one operation on an undamaged region, %lld on a "
+      "damaged one; %.0f steps/s\n",
       static_cast<unsigned long long>(first), static_cast<unsigned long long>(first + seeds - 1),
-      steps, static_cast<long long>(total.posts), static_cast<long long>(total.requests),
-      static_cast<long long>(total.replies), static_cast<long long>(total.kills),
-      static_cast<long long>(total.hostileWords), elapsed > 0 ? steps / elapsed : 0.0);
+      steps, figure(total.posts), figure(total.requests), figure(total.replies),
+      figure(total.kills), figure(total.midWriteKills), figure(total.damagingKills),
+      figure(total.hostileWords), figure(total.systemMessages), figure(total.damagedWords),
+      figure(total.craftedShapes), figure(total.rejectedShapes), figure(total.maxHonestReads),
+      figure(total.maxDamagedReads), elapsed > 0 ? steps / elapsed : 0.0);
   return 0;
 }

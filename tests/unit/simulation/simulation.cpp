@@ -5,23 +5,31 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <tuple>
 
 #include "fake_desktop.h"
+#include "messaging/agent_dispatch.h"
 #include "messaging/agent_messages.h"
 #include "messaging/post_send.h"
 #include "region/agent_registry.h"
+#include "region/block_words.h"
 #include "region/check_region.h"
 #include "region/message_queue.h"
+#include "region/region_access.h"
 #include "region/shared_store.h"
+#include "region/walk_budget.h"
+#include "region_damage.h"
 
 namespace kx::sim {
 
 namespace {
 
+using test::AgentKilled;
 using test::FakeAgent;
 using test::FakeDesktop;
 using test::FakeWindows;
+using test::RunningScope;
 
 enum Op : uint32_t {
   kPost,
@@ -35,8 +43,63 @@ enum Op : uint32_t {
   kResume,
   kHostile,
   kStore,
+  kKillMidWrite,
+  kDamage,
+  kCraft,
   kOpCount,
 };
+
+// What a killed agent was doing when it stopped.
+enum KilledIn : uint32_t {
+  kKilledPosting,
+  kKilledRequesting,
+  kKilledAnswering,
+  kKilledPumping,
+  kKilledStoring,
+  kKilledDisconnecting,
+  kKilledInCount,
+};
+
+// The most words an operation writes before the kill: connecting, the
+// longest, writes a few dozen.
+constexpr uint32_t kMaxWritesBeforeKill = 64;
+
+// The words one region operation (one hold of the mutex) may read: a small
+// multiple of what the same operation reads on an honest region of the same
+// size, counted in words read so that the bound does not depend on the
+// machine or the sanitizers. An operation draws its walks from one
+// WalkBudget of kWalksPerOperation walks, each step of which reads a few
+// words, and around its walks reads a bounded number more. On bytes that
+// CheckRegion holds for, a walk meets each block at most once, so the
+// region's own block count bounds a walk; on damaged bytes the honest
+// region of the same size is the fullest one, a block per 8 bytes of the
+// mapping (MaxWalkSteps). A walk that does not end, or a walk per element
+// of a crafted structure, passes either bound at once.
+constexpr int64_t kReadsPerWalkStep = 4;
+constexpr int64_t kReadsAroundWalks = 256;
+constexpr int64_t kBoundMultiple = 2;
+
+int64_t ReadBound(int64_t walkSteps) {
+  return kBoundMultiple *
+         (WalkBudget::kWalksPerOperation * kReadsPerWalkStep * walkSteps + kReadsAroundWalks);
+}
+
+// The blocks from the head sentinel to the tail sentinel, as their size
+// tags tile the area; MaxWalkSteps when they do not.
+int64_t BlockCount(const RegionView& region) {
+  int64_t count = 0;
+  for (int64_t block = kHeadSentinel; block != kTailSentinel; ++count) {
+    const int64_t size = SizeTag(region, block) & kSizeMask;
+    if (size <= 0 || count > region.MaxWalkSteps()) {
+      return region.MaxWalkSteps();
+    }
+    block += size;
+  }
+  return count;
+}
+
+// What a region operation throws once it has read past the bound.
+struct OperationTooCostly {};
 
 constexpr size_t kSlots = 8;
 constexpr int32_t kPostCommand = 1;
@@ -80,18 +143,27 @@ struct Slot {
   int64_t wakesOwed = 0;
 };
 
-class World {
+class World : public region_access::Observer, public test::HoldObserver {
  public:
   World() {
     for (uint32_t i = 0; i < kSlots; ++i) {
       slots_[i].listener = std::make_unique<SimListener>(*this, i);
     }
+    region_access::SetObserver(this);
+    desktop_.mutex.holds = this;
+  }
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+  ~World() override {
+    region_access::SetObserver(nullptr);
+    region_access::SetReadLimit(0);
+    desktop_.mutex.holds = nullptr;
   }
 
   Outcome Run(const std::vector<Step>& steps) {
     for (size_t i = 0; i < steps.size() && outcome_.failure.empty(); ++i) {
       outcome_.failedAt = i;
-      Do(steps[i]);
+      DoGuarded(steps[i]);
       CheckAfterStep();
     }
     if (outcome_.failure.empty()) {
@@ -101,14 +173,68 @@ class World {
     return outcome_;
   }
 
+  // A promise that holds on any bytes broken: the lock, the read bound, a
+  // failure that leaves its reply packet alone, a window kept.
   void Fail(const std::string& why) {
     if (outcome_.failure.empty()) {
       outcome_.failure = why;
     }
   }
 
-  // A post arrived at `slot`.
-  void Received(uint32_t slot, const Packet& packet, bool isRequest, Packet* reply) {
+  // A broken promise about messages, the store or CheckRegion, which damaged
+  // bytes void. While an agent is being killed in the middle of an operation
+  // it is held back: the kill may have left damage, and then only
+  // CheckRegion is asked to name it.
+  void Broken(const std::string& why) {
+    if (damaged_) {
+      return;
+    }
+    if (killing_) {
+      if (heldBack_.empty()) {
+        heldBack_ = why;
+      }
+      return;
+    }
+    Fail(why);
+  }
+
+  void Writing(int64_t) override {
+    const MessageEndpoint* running = desktop_.windows.Running();
+    if (running == nullptr) {
+      return;
+    }
+    if (desktop_.windows.IsKilled(*running)) {
+      throw AgentKilled{};
+    }
+    if (!Doomed(*running) || writesLeft_-- > 0) {
+      return;
+    }
+    doomed_ = nullptr;
+    doomsNewAgent_ = false;
+    ++outcome_.midWriteKills;
+    desktop_.windows.KillRunning();
+  }
+
+  void ReadLimitPassed() override {
+    region_access::SetReadLimit(0);
+    Fail("a region operation read more than " + std::to_string(readBound_) + " words");
+    throw OperationTooCostly{};
+  }
+
+  void Taken() override {
+    holdStart_ = region_access::Reads();
+    region_access::SetReadLimit(holdStart_ + readBound_);
+  }
+
+  void Given() override {
+    region_access::SetReadLimit(0);
+    int64_t& most = damaged_ ? outcome_.maxDamagedReads : outcome_.maxHonestReads;
+    most = std::max(most, region_access::Reads() - holdStart_);
+  }
+
+  // A message arrived at `slot`: a request when it came with a reply packet
+  // to fill, else a post.
+  void Received(uint32_t slot, const Packet& packet, Packet* reply) {
     Packet read = packet;
     const auto from = static_cast<uint32_t>(read.ReadInt32());
     const auto fromGeneration = static_cast<uint32_t>(read.ReadInt32());
@@ -116,21 +242,24 @@ class World {
     const auto toGeneration = static_cast<uint32_t>(read.ReadInt32());
     const int32_t sequence = read.ReadInt32();
     if (to != slot || toGeneration != slots_[slot].generation) {
-      Fail("slot " + std::to_string(slot) + " received a message for slot " + std::to_string(to));
+      Broken("slot " + std::to_string(slot) + " received a message for slot " + std::to_string(to));
       return;
     }
-    if (isRequest) {
-      Answer(slot, from, sequence, reply);
+    if (reply != nullptr) {
+      if (packet.command != kRequestCommand) {
+        Broken("a request arrived with command " + std::to_string(packet.command));
+      }
+      Answer(slot, from % kSlots, sequence, *reply);
       return;
     }
     if (packet.command != kPostCommand) {
-      Fail("a post arrived with command " + std::to_string(packet.command));
+      Broken("a post arrived with command " + std::to_string(packet.command));
       return;
     }
     std::deque<int32_t>& pending = pendingPosts_[{from, fromGeneration, to, toGeneration}];
     if (pending.empty() || pending.front() != sequence) {
-      Fail("post " + std::to_string(sequence) + " from slot " + std::to_string(from) +
-           " arrived out of order or twice at slot " + std::to_string(slot));
+      Broken("post " + std::to_string(sequence) + " from slot " + std::to_string(from) +
+             " arrived out of order or twice at slot " + std::to_string(slot));
       return;
     }
     pending.pop_front();
@@ -138,17 +267,64 @@ class World {
 
   void Woken(uint32_t slot, const wchar_t* text) {
     if (text == nullptr || *text != L'\0') {
-      Fail("a wake carried a text");
+      Broken("a wake carried a text");
     }
     if (--slots_[slot].wakesOwed < 0) {
-      Fail("slot " + std::to_string(slot) + " was woken more often than started again");
+      Broken("slot " + std::to_string(slot) + " was woken more often than started again");
     }
   }
 
  private:
   bool Alive(uint32_t slot) const {
     const Slot& s = slots_[slot];
-    return s.link && s.link->IsOpen();
+    return s.link && s.link->IsOpen() && !desktop_.windows.IsKilled(*s.link);
+  }
+
+  bool Pumping(uint32_t slot) const {
+    return Alive(slot) && slots_[slot].state == FakeWindows::State::kPumping;
+  }
+
+  // Whether the agent whose code runs is the one to die at its next write:
+  // the agent of a slot, or the one a start is making.
+  bool Doomed(const MessageEndpoint& running) const {
+    if (&running == doomed_) {
+      return true;
+    }
+    if (!doomsNewAgent_) {
+      return false;
+    }
+    for (const Slot& s : slots_) {
+      if (s.link.get() == &running) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // A step, with the throws that stop it: a killed agent's, which its
+  // operation's caller takes as the platform takes a process's death, and
+  // an operation's that read past the bound, which has failed the run.
+  void DoGuarded(const Step& step) {
+    try {
+      Do(step);
+    } catch (const AgentKilled&) {
+    } catch (const OperationTooCostly&) {
+    }
+    doomed_ = nullptr;
+    doomsNewAgent_ = false;
+    ReapKilled();
+  }
+
+  // Agents killed in the step end as a killed process does; no frame of
+  // theirs is left.
+  void ReapKilled() {
+    for (Slot& s : slots_) {
+      if (s.link && desktop_.windows.IsKilled(*s.link)) {
+        s.link->Kill(desktop_.windows);
+        ++outcome_.kills;
+      }
+    }
+    desktop_.windows.ForgetKilled();
   }
 
   RegionView View() { return RegionView(desktop_.bytes.data(), desktop_.bytes.size()); }
@@ -175,17 +351,14 @@ class World {
         DoRequest(slot, other, 0);
         break;
       case kPump:
-        if (Alive(slot) && slots_[slot].state == FakeWindows::State::kPumping) {
-          for (uint32_t i = 0; i <= step.c % 4; ++i) {
-            desktop_.windows.PumpOne(slots_[slot].link->Window());
-          }
-        }
+        DoPump(slot, step.c % 4 + 1);
         break;
       case kStart:
         DoStart(slot);
         break;
       case kDisconnect:
         if (Alive(slot)) {
+          slots_[slot].link->Disconnect();
           slots_[slot].link.reset();
         }
         break;
@@ -215,6 +388,15 @@ class World {
       case kStore:
         DoStore(slot, step.b % 16, static_cast<int32_t>(step.c));
         break;
+      case kKillMidWrite:
+        DoKillMidWrite(slot, step.b, step.c);
+        break;
+      case kDamage:
+        DoDamage(uint64_t{step.b} << 32 | step.c);
+        break;
+      case kCraft:
+        DoCraft(slot, step.b, step.c);
+        break;
       default:
         break;
     }
@@ -226,14 +408,15 @@ class World {
     }
     const int32_t sequence = nextSequence_++;
     const bool live = Alive(to);
+    ++outcome_.posts;
+    const RunningScope running(desktop_.windows, *slots_[from].link);
     const bool posted = PostToAgent(*slots_[from].link, SlotName(to).c_str(),
                                     Message(kPostCommand, from, to, sequence));
-    ++outcome_.posts;
     if (posted && !live) {
-      Fail("a post to a dead or absent agent reported success");
+      Broken("a post to a dead or absent agent reported success");
     }
     if (live && !posted) {
-      Fail("a post to a live agent failed");
+      Broken("a post to a live agent failed");
     }
     if (posted) {
       pendingPosts_[{from, slots_[from].generation, to, slots_[to].generation}].push_back(sequence);
@@ -245,15 +428,17 @@ class World {
       return;
     }
     const int32_t sequence = nextSequence_++;
-    const bool answering = Alive(to) && slots_[to].state == FakeWindows::State::kPumping;
+    const bool answering = Pumping(to);
     Packet reply;
     reply.command = 0x77;
     ++outcome_.requests;
+    const RunningScope running(desktop_.windows, *slots_[from].link);
     const SendResult result = SendToAgent(*slots_[from].link, SlotName(to).c_str(),
                                           Message(kRequestCommand, from, to, sequence), reply);
     if (result != SendReplied) {
-      if (answering) {
-        Fail("a request to a live, pumping agent failed with " + std::to_string(result));
+      // An addressee killed while it answered owes no reply.
+      if (answering && Alive(to)) {
+        Broken("a request to a live, pumping agent failed with " + std::to_string(result));
       }
       if (reply.command != 0x77) {
         Fail("a failed request changed its reply packet");
@@ -261,43 +446,60 @@ class World {
       return;
     }
     ++outcome_.replies;
-    if (!answering) {
-      Fail("a request to an agent that could not answer reported a reply");
+    if (!answering || !Alive(to)) {
+      Broken("a request to an agent that could not answer reported a reply");
       return;
     }
     const int32_t replied = reply.ReadInt32();
     const int32_t by = reply.ReadInt32();
     if (reply.command != kReplyCommand || replied != sequence || by != static_cast<int32_t>(to)) {
-      Fail("request " + std::to_string(sequence) + " got the reply to " + std::to_string(replied) +
-           " from slot " + std::to_string(by));
+      Broken("request " + std::to_string(sequence) + " got the reply to " +
+             std::to_string(replied) + " from slot " + std::to_string(by));
     }
   }
 
  public:
   // The reply a listener builds; now and then it asks its requester
   // something back first, so that requests cross.
-  void Answer(uint32_t slot, uint32_t requester, int32_t sequence, Packet* reply) {
-    if (reply == nullptr) {
-      Fail("a request arrived without a reply packet");
-      return;
-    }
+  void Answer(uint32_t slot, uint32_t requester, int32_t sequence, Packet& reply) {
     if (sequence % 5 == 0) {
-      ++nesting_;
+      const Nested nested(nesting_);
       DoRequest(slot, requester, nesting_);
-      --nesting_;
     }
-    reply->command = kReplyCommand;
-    reply->WriteInt32(sequence);
-    reply->WriteInt32(static_cast<int32_t>(slot));
+    reply.command = kReplyCommand;
+    reply.WriteInt32(sequence);
+    reply.WriteInt32(static_cast<int32_t>(slot));
   }
 
  private:
+  // One level deeper for the scope, also when a kill ends it early.
+  class Nested {
+   public:
+    explicit Nested(int& nesting) : nesting_(&nesting) { ++*nesting_; }
+    Nested(const Nested&) = delete;
+    Nested& operator=(const Nested&) = delete;
+    ~Nested() { --*nesting_; }
+
+   private:
+    int* nesting_;
+  };
+
+  void DoPump(uint32_t slot, uint32_t messages) {
+    if (!Pumping(slot)) {
+      return;
+    }
+    const uint64_t window = slots_[slot].link->Window();
+    for (uint32_t i = 0; i < messages; ++i) {
+      desktop_.windows.PumpOne(window);
+    }
+  }
+
   void DoStart(uint32_t slot) {
     Slot& s = slots_[slot];
     if (Alive(slot)) {
       FakeAgent second(desktop_, SlotName(slot).c_str(), nullptr);
       if (second.Outcome() != ConnectResult::kNameHeld) {
-        Fail("a second start under a live name did not find it held");
+        Broken("a second start under a live name did not find it held");
       }
       ++s.wakesOwed;
       return;
@@ -308,7 +510,7 @@ class World {
     s.wakesOwed = 0;
     s.link = std::make_unique<FakeAgent>(desktop_, SlotName(slot).c_str(), s.listener.get());
     if (!s.link->IsOpen()) {
-      Fail("connecting under a free or dead name failed");
+      Broken("connecting under a free or dead name failed");
     }
   }
 
@@ -329,18 +531,47 @@ class World {
   }
 
   void DoHostile(uint32_t slot, uint32_t aimedAt, uint32_t choice) {
-    if (!Alive(slot) || slots_[slot].state != FakeWindows::State::kPumping) {
+    if (!Pumping(slot)) {
+      return;
+    }
+    if (choice % 2 == 1) {
+      DoSystemMessage(slot, aimedAt, choice / 2);
       return;
     }
     constexpr uint32_t kMessages[] = {WM_AGENT_POST, WM_AGENT_SEND, WM_AGENT_WAKE};
-    const uint32_t message = kMessages[choice % 3];
-    const int64_t wParam = AimedWord(aimedAt, choice / 3);
-    const int64_t lParam = AimedWord(aimedAt, choice / 7);
+    const uint32_t message = kMessages[choice / 2 % 3];
+    const int64_t wParam = AimedWord(aimedAt, choice / 6);
+    const int64_t lParam = AimedWord(aimedAt, choice / 14);
     ++outcome_.hostileWords;
     // A hostile post notification makes the receiver take its oldest post
     // early: still once, still in order.
     (void)desktop_.windows.Deliver(slots_[slot].link->Window(), message,
                                    static_cast<uint64_t>(wParam), lParam);
+  }
+
+  // A creation notice whose parameter is null, random or another agent's
+  // endpoint, a destruction notice or a close, sent by somebody else: the
+  // window keeps its endpoint, and the agent answers as before (which the
+  // next requests to it check).
+  void DoSystemMessage(uint32_t slot, uint32_t other, uint32_t choice) {
+    constexpr uint32_t kMessages[] = {kWindowNcCreate, test::kWmNcDestroy, kWindowClose};
+    const uint32_t message = kMessages[choice % 3];
+    int64_t forged = static_cast<int64_t>(choice) * 0x10001;
+    if (choice / 3 % 3 == 0) {
+      forged = 0;
+    } else if (choice / 3 % 3 == 1 && slots_[other % kSlots].link) {
+      forged = static_cast<int64_t>(reinterpret_cast<uintptr_t>(slots_[other % kSlots].link.get()));
+    }
+    ++outcome_.systemMessages;
+    FakeAgent& agent = *slots_[slot].link;
+    // On damaged bytes another agent's operation may have destroyed the
+    // window already.
+    const bool attached = desktop_.windows.EndpointOf(agent.Window()) == &agent;
+    (void)desktop_.windows.Deliver(agent.Window(), message, 0, forged);
+    if (attached && desktop_.windows.EndpointOf(agent.Window()) != &agent) {
+      Fail("a system message from somebody else took slot " + std::to_string(slot) +
+           "'s window from it");
+    }
   }
 
   void DoStore(uint32_t slot, uint32_t key, int32_t value) {
@@ -349,23 +580,118 @@ class World {
     }
     FakeAgent& link = *slots_[slot].link;
     const std::string name = "sim.key." + std::to_string(key);
+    const RunningScope running(desktop_.windows, link);
     LockGuard guard(link.Lock());
+    // An agent killed in the middle of a store operation leaves the key as
+    // it was or as it was to become.
+    const bool known = unknownKeys_.count(key) == 0;
+    unknownKeys_.insert(key);
     if (value % 3 == 0) {
       const bool removed = StoreRemove(link.Region(), name.c_str());
-      if (removed != (store_.count(key) != 0)) {
-        Fail("removing " + name + " reported " + std::to_string(removed));
+      if (known && removed != (store_.count(key) != 0)) {
+        Broken("removing " + name + " reported " + std::to_string(removed));
       }
       store_.erase(key);
+      unknownKeys_.erase(key);
       return;
     }
     if (!StoreSet(link.Region(), name.c_str(), CellValue::Int32(value))) {
-      Fail("storing " + name + " failed");
+      Broken("storing " + name + " failed");
       return;
     }
     store_[key] = value;
+    unknownKeys_.erase(key);
     const std::optional<StoredValue> read = StoreLookup(link.Region(), name.c_str());
     if (!read || read->number != value) {
-      Fail("reading " + name + " back gave another value");
+      Broken("reading " + name + " back gave another value");
+    }
+  }
+
+  // Kills an agent after its k-th region write in an operation of its own:
+  // a post, a request, the answer to one, taking what its window was sent,
+  // a store operation, a disconnect, or for a free slot the connect.
+  void DoKillMidWrite(uint32_t slot, uint32_t writes, uint32_t choice) {
+    writesLeft_ = writes % kMaxWritesBeforeKill;
+    killing_ = true;
+    const uint32_t other = (slot + 1 + choice / kKilledInCount % (kSlots - 1)) % kSlots;
+    if (!Alive(slot)) {
+      doomsNewAgent_ = true;
+      DoStart(slot);
+      return;
+    }
+    doomed_ = slots_[slot].link.get();
+    switch (choice % kKilledInCount) {
+      case kKilledPosting:
+        DoPost(slot, other);
+        break;
+      case kKilledRequesting:
+        DoRequest(slot, other, 0);
+        break;
+      case kKilledAnswering:
+        DoRequest(other, slot, 0);
+        break;
+      case kKilledPumping:
+        DoPump(slot, 4);
+        break;
+      case kKilledStoring:
+        DoStore(slot, choice / 64 % 16, static_cast<int32_t>(choice / 1024));
+        break;
+      default:
+        slots_[slot].link->Disconnect();
+        break;
+    }
+  }
+
+  // The records and the oldest queue nodes of live agents: the words a
+  // damaging process would aim at.
+  std::vector<RegionOffset> DamageTargets() {
+    std::vector<RegionOffset> targets;
+    const RegionView view = View();
+    for (uint32_t slot = 0; slot < kSlots; ++slot) {
+      if (!Alive(slot)) {
+        continue;
+      }
+      const RegionOffset record = ResolveAgentRecord(view, slots_[slot].link->SelfNode());
+      if (record == 0) {
+        continue;
+      }
+      targets.push_back(record);
+      for (const RegionOffset head : {PostQueueOf(record), DirectQueueOf(record)}) {
+        if (const RegionOffset oldest = OldestMessage(view, head); oldest != 0) {
+          targets.push_back(oldest);
+        }
+      }
+    }
+    return targets;
+  }
+
+  void DoDamage(uint64_t choice) {
+    RegionView view = View();
+    DamageWord(view, DamageTargets(), choice);
+    ++outcome_.damagedWords;
+    damaged_ = true;
+  }
+
+  // A long free list out of address order, or many crafted nodes out of
+  // address order in a live agent's direct queue. A shape that CheckRegion
+  // takes for a healthy region must keep every promise; one it names is
+  // damage.
+  void DoCraft(uint32_t slot, uint32_t count, uint32_t seed) {
+    RegionView view = View();
+    bool crafted = false;
+    if (count % 2 == 0) {
+      crafted = CraftFreeList(view, 64 + count / 2 % 2048, seed);
+    } else if (Alive(slot)) {
+      const RegionOffset record = ResolveAgentRecord(view, slots_[slot].link->SelfNode());
+      crafted = record != 0 && CraftQueue(view, DirectQueueOf(record), 16 + count / 2 % 512, seed);
+    }
+    if (!crafted) {
+      return;
+    }
+    ++outcome_.craftedShapes;
+    if (!CheckRegion(view).ok) {
+      ++outcome_.rejectedShapes;
+      damaged_ = true;
     }
   }
 
@@ -376,9 +702,23 @@ class World {
     if (desktop_.mutex.Held()) {
       Fail("a step ended holding the region's mutex");
     }
-    const RegionCheckResult check = CheckRegion(View());
-    if (!check.ok) {
-      Fail("CheckRegion: " + check.violation);
+    if (!damaged_) {
+      const RegionCheckResult check = CheckRegion(View());
+      if (!check.ok && killing_) {
+        // The kill left damage, and CheckRegion names it.
+        ++outcome_.damagingKills;
+        damaged_ = true;
+      } else if (!check.ok) {
+        Fail("CheckRegion: " + check.violation);
+      }
+    }
+    readBound_ = ReadBound(damaged_ ? View().MaxWalkSteps() : BlockCount(View()));
+    if (killing_) {
+      killing_ = false;
+      if (!heldBack_.empty()) {
+        Broken(heldBack_ + " (after a kill in the middle of an operation)");
+      }
+      heldBack_.clear();
     }
   }
 
@@ -394,36 +734,62 @@ class World {
     for (int round = 0; round < 4; ++round) {
       for (uint32_t slot = 0; slot < kSlots; ++slot) {
         if (Alive(slot)) {
-          desktop_.windows.PumpAll(slots_[slot].link->Window());
+          DrainWindow(slots_[slot].link->Window());
         }
       }
     }
     for (const auto& [route, pending] : pendingPosts_) {
       const auto [from, fromGeneration, to, toGeneration] = route;
       if (!pending.empty() && Alive(to) && slots_[to].generation == toGeneration) {
-        Fail("post " + std::to_string(pending.front()) + " from slot " + std::to_string(from) +
-             " never arrived at slot " + std::to_string(to));
+        Broken("post " + std::to_string(pending.front()) + " from slot " + std::to_string(from) +
+               " never arrived at slot " + std::to_string(to));
       }
     }
     for (uint32_t slot = 0; slot < kSlots; ++slot) {
       if (Alive(slot) && slots_[slot].wakesOwed != 0) {
-        Fail("slot " + std::to_string(slot) + " missed a wake");
+        Broken("slot " + std::to_string(slot) + " missed a wake");
       }
     }
     CheckAfterStep();
+  }
+
+  // Every queued message of the window; on damaged bytes a message may end
+  // in an operation that read past the bound, which has failed the run.
+  void DrainWindow(uint64_t window) {
+    try {
+      desktop_.windows.PumpAll(window);
+    } catch (const OperationTooCostly&) {
+    }
   }
 
   FakeDesktop desktop_;
   std::array<Slot, kSlots> slots_;
   std::map<Route, std::deque<int32_t>> pendingPosts_;
   std::map<uint32_t, int32_t> store_;
+  std::set<uint32_t> unknownKeys_;
   int32_t nextSequence_ = 1;
   int nesting_ = 0;
+  // The agent to die at its next write once writesLeft_ is spent, or, for a
+  // start, the agent the start makes.
+  const MessageEndpoint* doomed_ = nullptr;
+  bool doomsNewAgent_ = false;
+  uint32_t writesLeft_ = 0;
+  // A step that kills an agent in the middle of an operation is under way,
+  // and the first promise it broke.
+  bool killing_ = false;
+  std::string heldBack_;
+  // Bytes were damaged, or a kill left damage: CheckRegion need not hold,
+  // and promises about messages are void.
+  bool damaged_ = false;
+  int64_t holdStart_ = 0;
+  // What one region operation may read, from the region as the last step
+  // left it.
+  int64_t readBound_ = ReadBound(kRegionSize / 8 + 1);
   Outcome outcome_;
 };
 
 void SimListener::OnMessage(const Packet& packet, int64_t, Packet* reply) {
-  world_->Received(slot_, packet, packet.command == kRequestCommand, reply);
+  world_->Received(slot_, packet, reply);
 }
 
 void SimListener::OnWake(const wchar_t* text) {
@@ -447,8 +813,17 @@ std::vector<Step> StepsOf(uint64_t seed, size_t count) {
     steps.push_back({kStart, slot, 0, 0});
   }
   uint64_t state = seed;
-  // Posts, requests and pumps are common; the rest rarer.
-  constexpr uint32_t kWeights[kOpCount] = {30, 18, 30, 4, 2, 2, 2, 2, 4, 6, 6};
+  // Posts, requests and pumps are common; the rest rarer. Kills in the
+  // middle of an operation come in every other seed and damaged words in
+  // every fourth, so that the promises about messages, which damage voids,
+  // are still checked over whole runs in the seeds without.
+  uint32_t kWeights[kOpCount] = {30, 18, 30, 4, 2, 2, 2, 2, 4, 6, 6, 0, 0, 1};
+  if (seed % 2 == 1) {
+    kWeights[kKillMidWrite] = 3;
+  }
+  if (seed % 4 == 2) {
+    kWeights[kDamage] = 2;
+  }
   uint32_t total = 0;
   for (uint32_t weight : kWeights) {
     total += weight;
@@ -460,7 +835,12 @@ std::vector<Step> StepsOf(uint64_t seed, size_t count) {
     while (pick >= kWeights[op]) {
       pick -= kWeights[op++];
     }
-    const uint64_t words = NextNumber(state);
+    uint64_t words = NextNumber(state);
+    if (op == kCraft && seed % 4 != 2) {
+      // CheckRegion names a free list out of address order, which would
+      // void the promises about messages: those come with damage.
+      words |= uint64_t{1} << 32;
+    }
     steps.push_back({op, static_cast<uint32_t>(words), static_cast<uint32_t>(words >> 32),
                      static_cast<uint32_t>(number >> 32)});
   }
@@ -473,9 +853,9 @@ Outcome Run(const std::vector<Step>& steps) {
 }
 
 std::string Describe(const Step& step) {
-  static constexpr const char* kNames[kOpCount] = {"post",       "request", "pump", "start",
-                                                   "disconnect", "kill",    "hang", "stop",
-                                                   "resume",     "hostile", "store"};
+  static constexpr const char* kNames[kOpCount] = {
+      "post", "request", "pump",    "start", "disconnect",     "kill",   "hang",
+      "stop", "resume",  "hostile", "store", "kill-mid-write", "damage", "craft"};
   return std::string(kNames[step.op % kOpCount]) + " a=" + std::to_string(step.a % kSlots) +
          " b=" + std::to_string(step.b) + " c=" + std::to_string(step.c);
 }

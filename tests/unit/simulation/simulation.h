@@ -1,8 +1,10 @@
 // A deterministic simulation of many agents on one fake desktop: a seeded
 // list of steps (posts, requests, pumps, connects, disconnects, second
-// starts, kills, takeovers of dead names, peers that hang or stop, hostile
-// window words, store operations) run over the portable layers, with the
-// protocol's promises checked after every step.
+// starts, kills between operations and in the middle of one, takeovers of
+// dead names, peers that hang or stop, hostile window words and system
+// messages, store operations, damaged and crafted region bytes) run over
+// the portable layers, with the protocol's promises checked after every
+// step.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +33,20 @@ struct Outcome {
   int64_t requests = 0;
   int64_t replies = 0;
   int64_t kills = 0;
+  // Agents killed after their k-th region write, and how many of those
+  // kills left damage that CheckRegion named.
+  int64_t midWriteKills = 0;
+  int64_t damagingKills = 0;
   int64_t hostileWords = 0;
+  int64_t systemMessages = 0;
+  int64_t damagedWords = 0;
+  // Crafted shapes, and how many of them CheckRegion named.
+  int64_t craftedShapes = 0;
+  int64_t rejectedShapes = 0;
+  // The most words one region operation read, on a region that nothing
+  // damaged and on one that something did.
+  int64_t maxHonestReads = 0;
+  int64_t maxDamagedReads = 0;
 };
 
 // Runs the steps on a fresh desktop.
