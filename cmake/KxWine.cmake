@@ -9,9 +9,11 @@ set(KX_WINEPREFIX ${PROJECT_BINARY_DIR}/wineprefix)
 set(KX_WINE_RUN ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${KX_WINE_RUN};${KX_WINEPREFIX})
 
-# One persistent wineserver for the whole test run, stopped after it.
+# One persistent wineserver for the whole test run, stopped after it, and
+# one program holding the desktop meanwhile (tests/win/common/desktop_holder).
 add_test(NAME wine.prefix.start
-         COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-prefix.sh start ${KX_WINEPREFIX})
+         COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-prefix.sh start ${KX_WINEPREFIX}
+                 $<TARGET_FILE:desktop_holder>)
 set_tests_properties(wine.prefix.start PROPERTIES FIXTURES_SETUP wine)
 add_test(NAME wine.prefix.stop
          COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-prefix.sh stop ${KX_WINEPREFIX})

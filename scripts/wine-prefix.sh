@@ -1,8 +1,10 @@
 #!/bin/sh
 # The Wine prefix of a build tree (never the user's ~/.wine) and its
-# wineserver: wine-prefix.sh init|start|attach|stop <prefix>
+# wineserver: wine-prefix.sh init|start|attach|stop <prefix> [desktop holder]
 #   init    creates the prefix once
-#   start   for a test run: one persistent server, replacing any left over
+#   start   for a test run: one persistent server, replacing any left over,
+#           and the desktop holder program, when named, running until the
+#           server ends
 #   attach  for a script: a persistent server unless one runs already; exits
 #           0 when this call started it (the caller stops it), 3 when not
 #   stop    ends the prefix's server
@@ -33,6 +35,24 @@ start_services() {
   wineboot </dev/null >/dev/null 2>&1
 }
 
+# The holder keeps the desktop in use (see tests/win/common/desktop_holder),
+# with nothing for output so that the desktop process it starts holds no
+# caller's pipe. Waits until its window exists, at most half a minute.
+start_desktop_holder() {
+  ready="$WINEPREFIX/desktop-holder.ready"
+  rm -f "$ready"
+  wine "$1" "$(winepath -w "$ready")" </dev/null >/dev/null 2>&1 &
+  tries=0
+  while [ ! -f "$ready" ]; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 300 ]; then
+      echo "the desktop holder did not start in $WINEPREFIX" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
+}
+
 case "$action" in
   init)
     init_prefix
@@ -46,6 +66,7 @@ case "$action" in
       persistent_server
     fi
     start_services
+    if [ -n "${3-}" ]; then start_desktop_holder "$3"; fi
     ;;
   attach)
     init_prefix
