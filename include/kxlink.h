@@ -317,6 +317,11 @@ KXLINK_API KxLinkResult KxLinkListAgentInfo(const KxLinkList* list, size_t index
  * it is gone or cannot be asked). */
 KXLINK_API KxLinkResult KxLinkListExecutable(const KxLinkList* list, size_t index, char* buffer,
                                              size_t size, size_t* needed);
+/* The number of posts waiting in the queue of entry `index`'s agent, counted
+ * when the list was taken: posted to it and not yet taken by its pump (0 in
+ * a list of store keys). A poster may poll it to learn that its post was
+ * taken. */
+KXLINK_API KxLinkResult KxLinkListQueued(const KxLinkList* list, size_t index, size_t* count);
 KXLINK_API KxLinkResult KxLinkListFree(KxLinkList* list);
 
 /* ---- The shared store --------------------------------------------------- */

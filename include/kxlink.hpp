@@ -188,6 +188,8 @@ struct AgentEntry {
   uint32_t processId = 0;
   int32_t node = 0;
   std::string executable;
+  // The posts waiting in its queue when the list was taken.
+  size_t queued = 0;
 };
 
 using Receiver = std::function<void(Message&)>;
@@ -268,6 +270,7 @@ class Agent {
       entry.alive = info.alive != 0;
       entry.processId = info.processId;
       entry.node = info.node;
+      KxLinkListQueued(list, i, &entry.queued);
       detail::ReadInto(entry.name, [&](char* buffer, size_t size, size_t* needed) {
         return KxLinkListName(list, i, buffer, size, needed);
       });

@@ -121,6 +121,21 @@ KxLinkResult KxLinkListExecutable(const KxLinkList* list, size_t index, char* bu
                        size, needed);
 }
 
+KxLinkResult KxLinkListQueued(const KxLinkList* list, size_t index, size_t* count) {
+  return kx::LinkCall({"KxLinkListQueued"}, [&] {
+    const kx::LinkAgentEntry* entry = nullptr;
+    const KxLinkResult found = EntryAt(list, index, entry);
+    if (found != KX_LINK_OK) {
+      return found;
+    }
+    if (count == nullptr) {
+      return KX_LINK_NULL_ARGUMENT;
+    }
+    *count = static_cast<size_t>(entry->queued);
+    return KX_LINK_OK;
+  });
+}
+
 KxLinkResult KxLinkListFree(KxLinkList* list) {
   return kx::LinkCall({"KxLinkListFree"}, [&] {
     if (list == nullptr) {

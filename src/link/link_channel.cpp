@@ -155,12 +155,14 @@ std::vector<LinkAgentEntry> LinkChannel::Agents(bool withOwners) {
   {
     LockGuard guard(channel_->Lock());
     const RegionView& region = channel_->Region();
+    WalkBudget queueWalks(region);
     WalkTree(region, kAgentRoot, [&](const TreeNodeInfo& node) {
       if (node.keyReadable) {
         LinkAgentEntry entry;
         entry.name.assign(node.key);
         entry.node = static_cast<int32_t>(node.offset);
         entry.window = PeerWindow(region, static_cast<RegionOffset>(node.offset));
+        entry.queued = QueuedPosts(region, static_cast<RegionOffset>(node.offset), queueWalks);
         agents.push_back(std::move(entry));
       }
       return true;

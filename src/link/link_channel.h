@@ -57,6 +57,8 @@ struct LinkAgentEntry {
   int32_t node = 0;
   uint64_t window = 0;
   bool alive = false;
+  // The posts waiting in its queue when the registry was read.
+  int64_t queued = 0;
   uint32_t processId = 0;
   std::string executable;
 };

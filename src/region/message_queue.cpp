@@ -223,6 +223,20 @@ bool CheckMessageOffset(const RegionView& region, int64_t offset, int32_t expect
   return trusted;
 }
 
+int64_t CountQueuedMessages(const RegionView& region, RegionOffset head, WalkBudget& budget) {
+  int64_t count = 0;
+  // A node whose prev link does not lead back along the walk is not this
+  // queue's: the count ends before it, as at a broken link.
+  WalkQueue(region, head, [&](const QueueNodeInfo& node) {
+    if (node.prev != node.reachedFrom || !budget.Take()) {
+      return false;
+    }
+    ++count;
+    return true;
+  });
+  return count;
+}
+
 bool QueueHoldsNode(const RegionView& region, RegionOffset head, int64_t node) {
   const WalkResult walk =
       WalkQueue(region, head, [&](const QueueNodeInfo& info) { return info.offset != node; });

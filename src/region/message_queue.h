@@ -46,6 +46,12 @@ bool PurgeQueue(RegionView& region, RegionOffset head, ReleaseWalk& walk,
 // message whose check value is `expected`.
 bool CheckMessageOffset(const RegionView& region, int64_t offset, int32_t expected);
 
+// The nodes of the queue at `head`, counted by a walk that draws a step of
+// `budget` for each: the count ends where a link breaks, at the first node
+// whose prev link does not lead back along the walk, or once the budget is
+// spent, so a damaged queue gives the nodes before the damage.
+int64_t CountQueuedMessages(const RegionView& region, RegionOffset head, WalkBudget& budget);
+
 // Whether `node` is linked in the queue at `head`. Walks the queue (bounded);
 // false on a queue whose links break before the node is met.
 bool QueueHoldsNode(const RegionView& region, RegionOffset head, int64_t node);

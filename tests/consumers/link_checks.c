@@ -74,6 +74,7 @@ static void CheckAgentList(KxLinkAgent* im) {
   size_t count = 0;
   uint32_t imProcess = 0;
   uint32_t gameProcess = 0;
+  size_t imQueued = 1;
   Check(50,
         KxLinkListAgents(im, &list) == KX_LINK_OK && KxLinkListCount(list, &count) == KX_LINK_OK);
   for (size_t i = 0; i < count; ++i) {
@@ -83,12 +84,15 @@ static void CheckAgentList(KxLinkAgent* im) {
         KxLinkListAgentInfo(list, i, &info) == KX_LINK_OK && info.alive == 1) {
       if (SameText(name, "kx_im_name_")) {
         imProcess = info.processId;
+        KxLinkListQueued(list, i, &imQueued);
       } else if (SameText(name, KX_GAME)) {
         gameProcess = info.processId;
       }
     }
   }
   Check(51, imProcess != 0 && imProcess == gameProcess);
+  /* Every post to the IM so far was taken by its pump. */
+  Check(53, imQueued == 0);
   Check(52, KxLinkListFree(list) == KX_LINK_OK);
 }
 

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -22,10 +23,12 @@ constexpr int kExitFailure = 1;
 // requests.
 constexpr std::chrono::milliseconds kReplyWait{20000};
 
-// A receiver names a poster from the poster's registry node, once it has
-// taken the post; kxlink.dll does not tell the poster when that was, so the
-// poster stays registered this long.
+// A receiver names a poster from the poster's registry node when it takes
+// the post, so the poster stays registered until the addressee's queue is
+// empty, for at most this long.
 constexpr DWORD kPosterStayMilliseconds = 2000;
+// How often the waiting poster looks at the addressee's queue.
+constexpr DWORD kQueuePollMilliseconds = 10;
 
 // The agent name the command line means: a role's name through kxlink.dll,
 // any other text as it stands.
@@ -95,14 +98,29 @@ bool RunMessageLoop(std::optional<double> timeoutSeconds) {
   return true;
 }
 
+// The posts waiting in the queue of the agent named `target`; 0 once it is
+// no longer registered.
+size_t QueuedFor(const kxlink::Agent& agent, const std::string& target) {
+  for (const kxlink::AgentEntry& entry : agent.Agents()) {
+    if (entry.name == target) {
+      return entry.queued;
+    }
+  }
+  return 0;
+}
+
 // Dispatches the thread's messages (requests to the poster are answered)
-// for `milliseconds`; a quit ends the stay early.
-void StayRegistered(DWORD milliseconds) {
+// until `target`'s queue is empty or `milliseconds` passed; a quit ends the
+// stay early. The queue holds no sender, so posts of others to `target`
+// keep the poster too.
+void StayUntilTaken(const kxlink::Agent& agent, const std::string& target, DWORD milliseconds) {
   const DWORD start = GetTickCount();
-  for (DWORD waited = 0; waited < milliseconds; waited = GetTickCount() - start) {
+  for (DWORD waited = 0; waited < milliseconds && QueuedFor(agent, target) != 0;
+       waited = GetTickCount() - start) {
     MSG msg{};
     if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds - waited, QS_ALLINPUT);
+      MsgWaitForMultipleObjects(
+          0, nullptr, FALSE, std::min(kQueuePollMilliseconds, milliseconds - waited), QS_ALLINPUT);
       continue;
     }
     if (msg.message == WM_QUIT) {
@@ -153,7 +171,7 @@ int PostAndPrint(kxlink::Agent& agent, const std::string& target, kxlink::Packet
   }
   PrintLine("posted to " + target + " " + DescribePacket(packet));
   if (stay) {
-    StayRegistered(kPosterStayMilliseconds);
+    StayUntilTaken(agent, target, kPosterStayMilliseconds);
   }
   return kExitOk;
 }

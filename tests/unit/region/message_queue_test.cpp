@@ -185,6 +185,54 @@ TEST(QueueHoldsNode, EndsOnACycleThatMissesTheHead) {
   EXPECT_FALSE(QueueHoldsNode(q.view(), q.head(), q.head() + 8));
 }
 
+TEST(CountQueuedMessages, CountsTheNodesBeforeTheFirstDamage) {
+  struct Case {
+    const char* what;
+    int32_t secondNext;  // 0 keeps the link
+    int64_t expected;
+  };
+  const Case cases[] = {
+      {"an intact queue", 0, 3},
+      {"a cycle that misses the head", -1, 2},
+      {"a link out of the mapping", static_cast<int32_t>(kRegionSize), 2},
+      {"a link into the region header", 8, 2},
+  };
+  for (const Case& c : cases) {
+    QueueFixture q;
+    const RegionOffset first = EnqueueMessage(q.view(), q.head(), 0, MakePacket(1, 1));
+    const RegionOffset second = EnqueueMessage(q.view(), q.head(), 0, MakePacket(2, 2));
+    ASSERT_NE(0, EnqueueMessage(q.view(), q.head(), 0, MakePacket(3, 3)));
+    if (c.secondNext != 0) {
+      q.SetWord(second + kQueueNext, c.secondNext < 0 ? first : c.secondNext);
+    }
+    WalkBudget budget(q.view());
+    EXPECT_EQ(c.expected, CountQueuedMessages(q.view(), q.head(), budget)) << c.what;
+  }
+}
+
+TEST(CountQueuedMessages, AQueueInWhichPrevLinksDoNotLeadBackEndsTheCount) {
+  QueueFixture q;
+  const RegionOffset first = EnqueueMessage(q.view(), q.head(), 0, MakePacket(1, 1));
+  const RegionOffset second = EnqueueMessage(q.view(), q.head(), 0, MakePacket(2, 2));
+  q.SetWord(second + kQueuePrev, q.head());
+  WalkBudget budget(q.view());
+  EXPECT_EQ(1, CountQueuedMessages(q.view(), q.head(), budget));
+  q.SetWord(second + kQueuePrev, first);
+  EXPECT_EQ(2, CountQueuedMessages(q.view(), q.head(), budget));
+}
+
+TEST(CountQueuedMessages, OneBudgetServesEveryQueueOfAnOperation) {
+  QueueFixture q;
+  for (int32_t i = 0; i < 3; ++i) {
+    ASSERT_NE(0, EnqueueMessage(q.view(), q.head(), 0, MakePacket(i, i)));
+  }
+  WalkBudget budget(q.view());
+  budget.Charge(budget.Left() - 4);
+  EXPECT_EQ(3, CountQueuedMessages(q.view(), q.head(), budget));
+  EXPECT_EQ(1, CountQueuedMessages(q.view(), q.head(), budget));
+  EXPECT_EQ(0, CountQueuedMessages(q.view(), q.head(), budget));
+}
+
 TEST(DiscardNewestMessage, TakesBackOnlyTheNewest) {
   QueueFixture q;
   const std::vector<uint8_t> before = q.bytes();

@@ -122,6 +122,19 @@ TEST_F(LinkErrors, EachFailureHasItsOwnCode) {
       {"read past a list's end",
        [&] { return KxLinkListName(list_, 1000, small, sizeof small, &needed); },
        KX_LINK_INVALID_ARGUMENT},
+      {"count the posts of no list", [&] { return KxLinkListQueued(nullptr, 0, &needed); },
+       KX_LINK_NULL_ARGUMENT},
+      {"count the posts past a list's end", [&] { return KxLinkListQueued(list_, 1000, &needed); },
+       KX_LINK_INVALID_ARGUMENT},
+      {"count the posts into no place",
+       [&] {
+         KxLinkList* agents = nullptr;
+         KxLinkListAgents(agent, &agents);
+         const KxLinkResult result = KxLinkListQueued(agents, 0, nullptr);
+         KxLinkListFree(agents);
+         return result;
+       },
+       KX_LINK_NULL_ARGUMENT},
       {"name a role that is none", [&] { return KxLinkRoleName(9, "", small, 4, &needed); },
        KX_LINK_INVALID_ARGUMENT},
   };

@@ -143,6 +143,42 @@ TEST_F(ImAndGame, TheAgentListShowsBothProcesses) {
   EXPECT_EQ(KX_LINK_OK, KxLinkListFree(list));
 }
 
+// The posts waiting for `name` in a list taken now; -1 when it is not
+// listed.
+int64_t QueuedFor(KxLinkAgent* agent, const std::string& name) {
+  KxLinkList* list = nullptr;
+  if (KxLinkListAgents(agent, &list) != KX_LINK_OK) {
+    return -1;
+  }
+  size_t count = 0;
+  KxLinkListCount(list, &count);
+  int64_t queued = -1;
+  for (size_t i = 0; i < count; ++i) {
+    char entry[256];
+    size_t posts = 0;
+    if (KxLinkListName(list, i, entry, sizeof entry, nullptr) == KX_LINK_OK && name == entry &&
+        KxLinkListQueued(list, i, &posts) == KX_LINK_OK) {
+      queued = static_cast<int64_t>(posts);
+    }
+  }
+  KxLinkListFree(list);
+  return queued;
+}
+
+TEST_F(ImAndGame, TheListCountsThePostsWaitingUntilTheAddresseePumps) {
+  // The game dispatches nothing between its commands: the posts wait in
+  // its queue until it is told to pump.
+  OwnedLinkPacket post(9, "to the game");
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(KX_LINK_OK, KxLinkPost(im_.get(), game_->Name().c_str(), post.get()));
+  }
+  EXPECT_EQ(3, QueuedFor(im_.get(), game_->Name()));
+  EXPECT_EQ(0, QueuedFor(im_.get(), kIm));
+  EXPECT_EQ("ok", game_->Ask("pump"));
+  EXPECT_EQ(0, QueuedFor(im_.get(), game_->Name()));
+  EXPECT_EQ("message command=9 text=" + Hex("to the game"), game_->Ask("pop"));
+}
+
 TEST_F(ImAndGame, TheChangeCountGrowsWhenAnAgentLeaves) {
   uint64_t before = 0;
   uint64_t same = 0;
