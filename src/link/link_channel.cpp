@@ -6,7 +6,6 @@
 #include "region/agent_registry.h"
 #include "region/layout.h"
 #include "region/region_walk.h"
-#include "trace/core/trace_sink.h"
 #include "trace/window_owner.h"
 
 namespace kx {
@@ -94,15 +93,6 @@ uint64_t LinkChannel::Window() const {
 
 namespace {
 
-// The peer's registry node, looked up under the hold the caller keeps.
-RegionOffset FindPeer(const RegionView& region, const char* peer) {
-  const RegionOffset node = FindAgentNode(region, peer);
-  if (node == 0) {
-    NoteFailure(TraceReason::kPeerNotRegistered);
-  }
-  return node;
-}
-
 // The window of the peer's record; 0 when the node names no valid record or
 // the record has no window.
 uint64_t PeerWindow(const RegionView& region, RegionOffset node) {
@@ -113,18 +103,21 @@ uint64_t PeerWindow(const RegionView& region, RegionOffset node) {
 }  // namespace
 
 LinkOutcome LinkChannel::Post(const char* peer, const Packet& packet) {
-  AgentChannel& channel = *channel_;
-  LockGuard guard(channel.Lock());
-  const RegionOffset node = FindPeer(channel.Region(), peer);
-  if (node == 0) {
-    return LinkOutcome::kNoSuchAgent;
+  switch (PostByName(*channel_, peer, packet)) {
+    case PostEnd::kQueued:
+      return LinkOutcome::kDone;
+    case PostEnd::kNotRegistered:
+      return LinkOutcome::kNoSuchAgent;
+    case PostEnd::kNoWindow:
+    case PostEnd::kWindowGone:
+      return LinkOutcome::kPeerGone;
+    // A link's channel is open for as long as the link exists: nothing was
+    // queued.
+    case PostEnd::kNotConnected:
+    case PostEnd::kNotQueued:
+      return LinkOutcome::kNotQueued;
   }
-  if (kx::Post(channel, node, packet)) {
-    return LinkOutcome::kDone;
-  }
-  const uint64_t window = PeerWindow(channel.Region(), node);
-  return window == 0 || !channel.Windows().IsWindow(window) ? LinkOutcome::kPeerGone
-                                                            : LinkOutcome::kNotQueued;
+  return LinkOutcome::kNotQueued;
 }
 
 LinkOutcome LinkChannel::Request(const char* peer, const Packet& request, Packet& reply,

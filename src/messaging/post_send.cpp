@@ -200,13 +200,23 @@ bool Post(MessageEndpoint& endpoint, RegionOffset addressee, const Packet& packe
          PostResolved(endpoint, target, packet);
 }
 
-bool PostToAgent(MessageEndpoint& endpoint, const char* name, const Packet& packet) {
+PostEnd PostByName(MessageEndpoint& endpoint, const char* name, const Packet& packet) {
   if (!OpenOrNoted(endpoint)) {
-    return false;
+    return PostEnd::kNotConnected;
   }
   LockGuard guard(endpoint.Lock());
   Addressee target;
-  return FindAddressee(endpoint.Region(), name, target) && PostResolved(endpoint, target, packet);
+  if (!FindAddressee(endpoint.Region(), name, target)) {
+    return target.node == 0 ? PostEnd::kNotRegistered : PostEnd::kNoWindow;
+  }
+  if (PostResolved(endpoint, target, packet)) {
+    return PostEnd::kQueued;
+  }
+  return endpoint.Windows().IsWindow(target.window) ? PostEnd::kNotQueued : PostEnd::kWindowGone;
+}
+
+bool PostToAgent(MessageEndpoint& endpoint, const char* name, const Packet& packet) {
+  return PostByName(endpoint, name, packet) == PostEnd::kQueued;
 }
 
 RequestEnd RequestToAgent(MessageEndpoint& endpoint, const char* name, const Packet& request,

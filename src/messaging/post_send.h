@@ -31,6 +31,27 @@ enum SendResult : int32_t {
 // The same for the agent registered under `name`; false when none is.
 [[nodiscard]] bool PostToAgent(MessageEndpoint& endpoint, const char* name, const Packet& packet);
 
+// How a post ended, finer than PostToAgent's answer, for a caller that
+// tells its own callers why.
+enum class PostEnd : int32_t {
+  // Queued and announced.
+  kQueued,
+  // The endpoint is not open.
+  kNotConnected,
+  // No agent is registered under the name.
+  kNotRegistered,
+  // The node names no valid record, or one without a window.
+  kNoWindow,
+  // The region had no room, or the live window refused the message.
+  kNotQueued,
+  // The addressee's window is gone.
+  kWindowGone,
+};
+
+// PostToAgent, telling how it ended; the window's existence is asked only
+// when the platform refused the message.
+[[nodiscard]] PostEnd PostByName(MessageEndpoint& endpoint, const char* name, const Packet& packet);
+
 // How a request ended, finer than its SendResult, for a caller that tells
 // its own callers why.
 enum class RequestEnd : int32_t {

@@ -14,6 +14,7 @@
 #include "messaging/post_send.h"
 #include "region/agent_registry.h"
 #include "region/message_queue.h"
+#include "region/walk_budget.h"
 
 namespace kx::test {
 namespace {
@@ -179,6 +180,44 @@ TEST_F(MessagingTest, EachWayARequestEndsIsToldApart) {
     EXPECT_EQ(c.expected, RequestToAgent(*game_, c.addressee, Command(3), reply, 300));
     EXPECT_EQ(c.expected == RequestEnd::kReplied ? 7 : 99, reply.command);
     EXPECT_EQ(0, game_->Lock().LockCount());
+  }
+}
+
+TEST_F(MessagingTest, EachWayAPostEndsIsToldApartAndAFailureQueuesNothing) {
+  FakeAgent windowless(desktop_, "kx_windowless_name_", nullptr);
+  const RegionOffset imQueue = PostQueueOf(ResolveAgentRecord(im_->Region(), im_->SelfNode()));
+  // Larger than the whole region: no queue can take it.
+  Packet tooLarge = Command(5);
+  tooLarge.bytes.resize(static_cast<size_t>(kRegionSize));
+  struct Case {
+    const char* what;
+    const char* addressee;
+    const Packet& packet;
+    std::function<void()> leave;
+    PostEnd expected;
+  };
+  const Packet small = Command(3);
+  FakeWindows& windows = desktop_.windows;
+  const uint64_t imWindow = im_->Window();
+  const Case cases[] = {
+      {"nobody under the name", "kx_nobody_name_", small, [] {}, PostEnd::kNotRegistered},
+      {"registered without a window", "kx_windowless_name_", small, [] {}, PostEnd::kNoWindow},
+      {"no room in the region", "kx_im_name_", tooLarge, [] {}, PostEnd::kNotQueued},
+      {"window gone", "kx_im_name_", small, [&] { windows.Kill(imWindow); }, PostEnd::kWindowGone},
+      {"sender gone", "kx_im_name_", small, [&] { game_->Kill(windows); }, PostEnd::kNotConnected},
+  };
+  ASSERT_EQ(PostEnd::kQueued, PostByName(*game_, "kx_im_name_", small));
+  const RegionOffset queued = OldestMessage(im_->Region(), imQueue);
+  ASSERT_NE(0, queued);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.leave();
+    EXPECT_EQ(c.expected, PostByName(*game_, c.addressee, c.packet));
+    EXPECT_EQ(0, game_->Lock().LockCount());
+    // The one post queued first is still the only one.
+    WalkBudget budget(im_->Region());
+    EXPECT_EQ(1, CountQueuedMessages(im_->Region(), imQueue, budget));
+    EXPECT_EQ(queued, OldestMessage(im_->Region(), imQueue));
   }
 }
 
