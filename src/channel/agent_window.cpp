@@ -1,12 +1,17 @@
 #include "channel/agent_window.h"
 
+#include <iterator>
+#include <string_view>
+
 #include "channel/message_filter.h"
+#include "channel/object_names.h"
 #include "messaging/agent_dispatch.h"
 #include "trace/core/trace_sink.h"
 
 namespace kx {
 
-static_assert(kWindowClose == WM_CLOSE && kWindowNcCreate == WM_NCCREATE);
+static_assert(kWindowClose == WM_CLOSE && kWindowNcCreate == WM_NCCREATE &&
+              kWindowTimer == WM_TIMER);
 
 namespace {
 
@@ -121,6 +126,12 @@ void DestroyAgentWindow(HWND window, const std::wstring& className) {
     PostMessageW(window, WM_CLOSE, 0, 0);
   }
   UnregisterClassW(className.c_str(), ClassInstance());
+}
+
+bool IsAgentWindow(HWND window) {
+  wchar_t name[80];
+  const int length = GetClassNameW(window, name, static_cast<int>(std::size(name)));
+  return length > 0 && std::wstring_view(name, static_cast<size_t>(length)).ends_with(kClassSuffix);
 }
 
 LRESULT CALLBACK AgentWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

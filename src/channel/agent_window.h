@@ -23,6 +23,10 @@ namespace kx {
 // window of it is left.
 void DestroyAgentWindow(HWND window, const std::wstring& className);
 
+// Whether `window` is an agent window of any DLL that carries the channel:
+// its class name is a region name followed by "::cls".
+[[nodiscard]] bool IsAgentWindow(HWND window);
+
 LRESULT CALLBACK AgentWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace kx

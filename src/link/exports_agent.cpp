@@ -1,5 +1,3 @@
-#include <windows.h>
-
 #include <memory>
 #include <string>
 
@@ -201,19 +199,7 @@ KxLinkResult KxLinkPump(KxLinkAgent* handle, uint32_t waitMilliseconds, uint32_t
     if (!agent->OnOpeningThread()) {
       return KX_LINK_WRONG_THREAD;
     }
-    const HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(agent->Channel().Window()));
-    MSG message;
-    uint32_t count = 0;
-    // The wait returns for any input of the thread and delivers the
-    // requests sent to its windows meanwhile; only this agent's window's
-    // posted messages are taken out.
-    if (waitMilliseconds != 0 && !PeekMessageW(&message, window, 0, 0, PM_NOREMOVE)) {
-      MsgWaitForMultipleObjectsEx(0, nullptr, waitMilliseconds, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    }
-    while (PeekMessageW(&message, window, 0, 0, PM_REMOVE)) {
-      DispatchMessageW(&message);
-      ++count;
-    }
+    const uint32_t count = agent->Channel().Pump(waitMilliseconds);
     if (dispatched != nullptr) {
       *dispatched = count;
     }

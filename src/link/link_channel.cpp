@@ -1,6 +1,8 @@
 #include "link/link_channel.h"
 
 #include "channel/agent_channel.h"
+#include "channel/message_pump.h"
+#include "channel/window_handle.h"
 #include "lock/recursive_shared_lock.h"
 #include "messaging/post_send.h"
 #include "region/agent_registry.h"
@@ -87,8 +89,8 @@ ConnectResult LinkChannel::Open(const std::u16string& regionName, const std::str
   return result;
 }
 
-uint64_t LinkChannel::Window() const {
-  return channel_->Window();
+uint32_t LinkChannel::Pump(uint32_t waitMilliseconds) {
+  return PumpWindow(ToWindowHandle(channel_->Window()), waitMilliseconds);
 }
 
 namespace {

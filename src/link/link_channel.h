@@ -74,8 +74,10 @@ class LinkChannel {
   LinkChannel(const LinkChannel&) = delete;
   LinkChannel& operator=(const LinkChannel&) = delete;
 
-  // The agent window as a handle value.
-  uint64_t Window() const;
+  // Dispatches the messages waiting for the agent window, after waiting up
+  // to `waitMilliseconds` for the first; the number dispatched. Opening
+  // thread only.
+  uint32_t Pump(uint32_t waitMilliseconds);
 
   LinkOutcome Post(const char* peer, const Packet& packet);
   // Waits at most `timeoutMilliseconds` for the reply, answering requests

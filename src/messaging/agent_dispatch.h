@@ -15,6 +15,8 @@ namespace kx {
 // any process can send them to it.
 inline constexpr uint32_t kWindowClose = 0x0010;
 inline constexpr uint32_t kWindowNcCreate = 0x0081;
+inline constexpr uint32_t kWindowTimer = 0x0113;
+inline constexpr uint32_t kWindowSysTimer = 0x0118;
 
 enum class AgentWindowAction {
   // Attach the endpoint whose window this thread is creating.
@@ -37,6 +39,16 @@ enum class AgentWindowAction {
 // one destroys nothing, and after a real one no message arrives.
 [[nodiscard]] AgentWindowAction DecideAgentWindowAction(uint32_t message, bool creatingOnThisThread,
                                                         bool attached) noexcept;
+
+// Whether a message retrieved from the thread's queue for an agent window
+// may be dispatched. The platform's dispatch calls the parameter of a timer
+// message as a function instead of the window procedure, and any process can
+// post one with the address of any function of a system library (they sit
+// at the same address in every process of the session). The agent window
+// sets no timer, so its timer messages are taken and dropped.
+[[nodiscard]] constexpr bool MayDispatchToAgentWindow(uint32_t message) noexcept {
+  return message != kWindowTimer && message != kWindowSysTimer;
+}
 
 // The result of an agent message (1044 to 1046) or of a listener message
 // (kFirstListenerMessage and higher); nothing for any other message, which

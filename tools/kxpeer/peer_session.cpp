@@ -19,6 +19,9 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 
+// The platform's own timer message, which its headers do not name.
+constexpr UINT kSystemTimerMessage = 0x0118;
+
 // How long --send waits for the reply: the limit of the library's own
 // requests.
 constexpr std::chrono::milliseconds kReplyWait{20000};
@@ -29,6 +32,13 @@ constexpr std::chrono::milliseconds kReplyWait{20000};
 constexpr DWORD kPosterStayMilliseconds = 2000;
 // How often the waiting poster looks at the addressee's queue.
 constexpr DWORD kQueuePollMilliseconds = 10;
+
+// A timer message that this program did not set: the platform's dispatch
+// would call its parameter as a function, and any process of the desktop
+// can post one. The only timer set here is the loop's own, without one.
+bool IsForeignTimer(const MSG& msg) {
+  return (msg.message == WM_TIMER || msg.message == kSystemTimerMessage) && msg.lParam != 0;
+}
 
 // The agent name the command line means: a role's name through kxlink.dll,
 // any other text as it stands.
@@ -89,6 +99,9 @@ bool RunMessageLoop(std::optional<double> timeoutSeconds) {
   }
   MSG msg{};
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (IsForeignTimer(msg)) {
+      continue;
+    }
     if (msg.hwnd == nullptr && msg.message == WM_TIMER) {
       return false;
     }
@@ -125,6 +138,9 @@ void StayUntilTaken(const kxlink::Agent& agent, const std::string& target, DWORD
     }
     if (msg.message == WM_QUIT) {
       return;
+    }
+    if (IsForeignTimer(msg)) {
+      continue;
     }
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
