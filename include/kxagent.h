@@ -274,7 +274,16 @@ KXAGENT_API bool LauncherStart(const char* parameters, const char* text);
 /* ---- Message pump --------------------------------------------------------- */
 
 /* Ordinal 48. Retrieves and dispatches one window message of the calling
- * thread; false at once when none is waiting. Needs no connection. */
+ * thread; false at once when none is waiting. Needs no connection.
+ * Timer messages (WM_TIMER, WM_SYSTIMER 0x118) addressed to an agent window
+ * are taken and dropped: the agent window sets no timer, and the platform's
+ * DispatchMessageW calls a timer message's lParam as a function instead of
+ * the window procedure, so any process of the desktop could post one naming
+ * ExitProcess. Timer messages of the game's own windows and of the thread
+ * are dispatched as the game's own loop would. A game that runs its own
+ * message loop does the same before DispatchMessageW: it dispatches no
+ * WM_TIMER or WM_SYSTIMER with a non-null lParam that it did not set itself
+ * (docs/reliability.md). */
 KXAGENT_API bool AgentPumpMessage(void);
 
 /* ---- Binding at run time ------------------------------------------------ */

@@ -265,10 +265,18 @@ KXLINK_API KxLinkResult KxLinkClose(KxLinkAgent* agent);
 KXLINK_API KxLinkResult KxLinkName(KxLinkAgent* agent, char* buffer, size_t size, size_t* needed);
 
 /* Dispatches the window messages waiting for this agent's window, after
- * waiting up to `waitMilliseconds` for one to arrive (0: no wait); requests
- * are answered during the wait. Other messages of the thread stay where they
- * are, and the wait ends early when any is waiting. `dispatched` (may be null) receives the number
- * of messages dispatched. Opening thread only. */
+ * waiting up to `waitMilliseconds` for the first one (0: no wait); requests
+ * are answered during the wait. Messages of the thread's other windows and
+ * the thread's own messages stay queued for the program's own loop, and
+ * neither end the wait early nor shorten it: a loop of KxLinkPump calls
+ * sleeps while nothing arrives for the agent. Timer messages (WM_TIMER,
+ * WM_SYSTIMER 0x118) for the agent window are taken and dropped without a
+ * call: the agent window sets no timer, and the platform's dispatch would
+ * call their lParam as a function. A program that dispatches the agent
+ * window's messages in its own loop must drop them the same way (it
+ * dispatches no WM_TIMER or WM_SYSTIMER with a non-null lParam that it did
+ * not set itself). `dispatched` (may be null) receives the number of
+ * messages dispatched. Opening thread only. */
 KXLINK_API KxLinkResult KxLinkPump(KxLinkAgent* agent, uint32_t waitMilliseconds,
                                    uint32_t* dispatched);
 
