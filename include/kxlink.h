@@ -113,6 +113,13 @@ typedef int32_t KxLinkResult;
 #define KX_LINK_OUT_OF_MEMORY 21
 /* An unexpected failure inside the library. */
 #define KX_LINK_INTERNAL_ERROR 22
+/* Another thread or process held the region's mutex past the library's
+ * limit (1 s; a healthy holder keeps it for microseconds): it has stopped,
+ * in a debugger or on purpose. Nothing was read or changed; the call can be
+ * repeated, and works again once the holder lets go or ends. A request gets
+ * it also when the mutex could not be taken back after the peer answered;
+ * the reply then stays in the region until this agent closes. */
+#define KX_LINK_REGION_BUSY 23
 
 /* The result's reason in words ("no agent is registered under that name"),
  * a static text that lives as long as the DLL; "unknown result" for a number

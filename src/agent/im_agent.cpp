@@ -60,6 +60,9 @@ bool CIMAgent::IsConnected() {
   uint64_t published = 0;
   {
     LockGuard guard(channel_->Lock());
+    if (!guard.Held()) {
+      return false;
+    }
     published = AgentWindow(channel_->Region(), channel_->SelfNode());
   }
   return own != 0 && published == own && channel_->Windows().IsWindow(own);

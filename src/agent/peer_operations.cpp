@@ -41,6 +41,9 @@ bool IsPeerAlive(CIMAgent& agent, const char* peerName) {
   uint64_t window = 0;
   {
     LockGuard guard(channel->Lock());
+    if (!guard.Held()) {
+      return false;
+    }
     const RegionView& region = channel->Region();
     const RegionOffset peer = FindAgentNode(region, peerName);
     if (peer == 0) {

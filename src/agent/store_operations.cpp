@@ -23,6 +23,9 @@ bool HasSharedValue(CIMAgent& agent, const char* key) {
     return false;
   }
   LockGuard guard(channel->Lock());
+  if (!guard.Held()) {
+    return false;
+  }
   return StoreExists(channel->Region(), key);
 }
 
@@ -32,6 +35,9 @@ bool RemoveSharedValue(CIMAgent& agent, const char* key) {
     return false;
   }
   LockGuard guard(channel->Lock());
+  if (!guard.Held()) {
+    return false;
+  }
   return StoreRemove(channel->Region(), key);
 }
 
@@ -41,6 +47,9 @@ bool SetSharedValue(CIMAgent& agent, const char* key, const CellValue& value) {
     return false;
   }
   LockGuard guard(channel->Lock());
+  if (!guard.Held()) {
+    return false;
+  }
   return StoreSet(channel->Region(), key, value);
 }
 
@@ -50,6 +59,9 @@ std::optional<StoredValue> LookupSharedValue(CIMAgent& agent, const char* key) {
     return std::nullopt;
   }
   LockGuard guard(channel->Lock());
+  if (!guard.Held()) {
+    return std::nullopt;
+  }
   return StoreLookup(channel->Region(), key);
 }
 

@@ -191,8 +191,11 @@ void AgentChannel::ReleaseHandles() {
 
 AgentChannel::~AgentChannel() {
   if (IsOpen()) {
-    LockGuard guard(lock_);
-    (void)UnregisterAgent(Region(), SelfNode(), windows_);
+    // A holder past the limit leaves the name registered with a window that
+    // is gone, which the next registration under it takes over.
+    if (LockGuard guard(lock_); guard.Held()) {
+      (void)UnregisterAgent(Region(), SelfNode(), windows_);
+    }
     Detach();
     if (TraceSink* sink = ActiveTraceSink()) {
       sink->SetAgentName({});

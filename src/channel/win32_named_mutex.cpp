@@ -1,5 +1,7 @@
 #include "channel/win32_named_mutex.h"
 
+#include "trace/core/trace_sink.h"
+
 namespace kx {
 
 bool Win32NamedMutex::Open(const wchar_t* name, SECURITY_ATTRIBUTES* security) {
@@ -7,15 +9,19 @@ bool Win32NamedMutex::Open(const wchar_t* name, SECURITY_ATTRIBUTES* security) {
   return handle_.Valid();
 }
 
+// WAIT_ABANDONED also makes this thread the owner: the region is used as the
+// ended owner left it.
 bool Win32NamedMutex::WaitFor(uint32_t milliseconds) {
   const DWORD waited = WaitForSingleObject(handle_.Get(), milliseconds);
   return waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
 }
 
-void Win32NamedMutex::Wait() {
-  // WAIT_ABANDONED also makes this thread the owner: the region is used as
-  // the ended owner left it.
-  WaitForSingleObject(handle_.Get(), INFINITE);
+bool Win32NamedMutex::Wait(uint32_t limitMilliseconds) {
+  if (WaitFor(limitMilliseconds)) {
+    return true;
+  }
+  NoteFailure(TraceReason::kLockWaitTimedOut, limitMilliseconds);
+  return false;
 }
 
 void Win32NamedMutex::Release() {

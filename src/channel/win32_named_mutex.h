@@ -19,7 +19,8 @@ class Win32NamedMutex : public NamedMutexPort {
 
   // Waits at most `milliseconds`; an abandoned mutex counts as acquired.
   [[nodiscard]] bool WaitFor(uint32_t milliseconds);
-  void Wait() override;
+  // WaitFor, with a wait that reached the limit noted for the trace.
+  [[nodiscard]] bool Wait(uint32_t limitMilliseconds) override;
   void Release() override;
 
  private:

@@ -1,6 +1,7 @@
 // Every export of kxlink.dll runs its body through LinkCall: no exception
-// crosses the boundary (memory running out is KX_LINK_OUT_OF_MEMORY, any
-// other exception KX_LINK_INTERNAL_ERROR), and with the trace on a failed
+// crosses the boundary (memory running out is KX_LINK_OUT_OF_MEMORY, a
+// region whose mutex another holder kept past the limit KX_LINK_REGION_BUSY,
+// any other exception KX_LINK_INTERNAL_ERROR), and with the trace on a failed
 // call writes one line with the reason a layer below noted, or else the
 // result's own words.
 #pragma once
@@ -8,6 +9,7 @@
 #include <new>
 
 #include "kxlink.h"
+#include "link/link_channel.h"
 #include "trace/core/trace_sink.h"
 
 namespace kx {
@@ -37,6 +39,8 @@ KxLinkResult LinkCall(LinkCallName call, Body&& body) noexcept {
     result = body();
   } catch (const std::bad_alloc&) {
     result = KX_LINK_OUT_OF_MEMORY;
+  } catch (const LinkRegionBusy&) {
+    result = KX_LINK_REGION_BUSY;
   } catch (...) {
     result = KX_LINK_INTERNAL_ERROR;
   }

@@ -123,6 +123,8 @@ KxLinkResult Outcome(kx::LinkOutcome outcome) {
       return KX_LINK_TIMED_OUT;
     case kx::LinkOutcome::kNoReply:
       return KX_LINK_NO_REPLY;
+    case kx::LinkOutcome::kRegionBusy:
+      return KX_LINK_REGION_BUSY;
   }
   return KX_LINK_INTERNAL_ERROR;
 }

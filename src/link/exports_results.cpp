@@ -32,8 +32,9 @@ constexpr const char* kResultTexts[] = {
     "the text or packet is too large for the format",
     "out of memory, or too many agents open in this process",
     "an unexpected failure inside the library",
+    "another thread or process held the region's mutex past the limit",
 };
-static_assert(std::size(kResultTexts) == KX_LINK_INTERNAL_ERROR + 1, "one text per result");
+static_assert(std::size(kResultTexts) == KX_LINK_REGION_BUSY + 1, "one text per result");
 
 }  // namespace
 

@@ -95,6 +95,20 @@ uint32_t LinkChannel::Pump(uint32_t waitMilliseconds) {
 
 namespace {
 
+// One level of the channel's lock for a store or list call, or
+// LinkRegionBusy.
+class CallHold {
+ public:
+  explicit CallHold(AgentChannel& channel) : guard_(channel.Lock()) {
+    if (!guard_.Held()) {
+      throw LinkRegionBusy{};
+    }
+  }
+
+ private:
+  LockGuard guard_;
+};
+
 // The window of the peer's record; 0 when the node names no valid record or
 // the record has no window.
 uint64_t PeerWindow(const RegionView& region, RegionOffset node) {
@@ -118,6 +132,8 @@ LinkOutcome LinkChannel::Post(const char* peer, const Packet& packet) {
     case PostEnd::kNotConnected:
     case PostEnd::kNotQueued:
       return LinkOutcome::kNotQueued;
+    case PostEnd::kRegionBusy:
+      return LinkOutcome::kRegionBusy;
   }
   return LinkOutcome::kNotQueued;
 }
@@ -139,6 +155,9 @@ LinkOutcome LinkChannel::Request(const char* peer, const Packet& request, Packet
       return LinkOutcome::kNotQueued;
     case RequestEnd::kUnanswered:
       return LinkOutcome::kTimedOut;
+    case RequestEnd::kRegionBusy:
+    case RequestEnd::kReplyNotTaken:
+      return LinkOutcome::kRegionBusy;
     case RequestEnd::kNoReply:
       break;
   }
@@ -148,7 +167,7 @@ LinkOutcome LinkChannel::Request(const char* peer, const Packet& request, Packet
 std::vector<LinkAgentEntry> LinkChannel::Agents(bool withOwners) {
   std::vector<LinkAgentEntry> agents;
   {
-    LockGuard guard(channel_->Lock());
+    const CallHold hold(*channel_);
     const RegionView& region = channel_->Region();
     WalkBudget queueWalks(region);
     WalkTree(region, kAgentRoot, [&](const TreeNodeInfo& node) {
@@ -175,28 +194,28 @@ std::vector<LinkAgentEntry> LinkChannel::Agents(bool withOwners) {
 }
 
 bool LinkChannel::StoreSet(const char* key, const CellValue& value) {
-  LockGuard guard(channel_->Lock());
+  const CallHold hold(*channel_);
   return kx::StoreSet(channel_->Region(), key, value);
 }
 
 std::optional<StoredValue> LinkChannel::StoreLookup(const char* key) {
-  LockGuard guard(channel_->Lock());
+  const CallHold hold(*channel_);
   return kx::StoreLookup(channel_->Region(), key);
 }
 
 bool LinkChannel::StoreExists(const char* key) {
-  LockGuard guard(channel_->Lock());
+  const CallHold hold(*channel_);
   return kx::StoreExists(channel_->Region(), key);
 }
 
 bool LinkChannel::StoreRemove(const char* key) {
-  LockGuard guard(channel_->Lock());
+  const CallHold hold(*channel_);
   return kx::StoreRemove(channel_->Region(), key);
 }
 
 std::vector<std::string> LinkChannel::StoreKeys(std::string_view prefix) {
   std::vector<std::string> keys;
-  LockGuard guard(channel_->Lock());
+  const CallHold hold(*channel_);
   WalkTree(channel_->Region(), kStoreRoot, [&](const TreeNodeInfo& node) {
     if (node.keyReadable && node.key.substr(0, prefix.size()) == prefix) {
       keys.emplace_back(node.key);

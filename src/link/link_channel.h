@@ -48,7 +48,13 @@ enum class LinkOutcome {
   kNotQueued,
   kTimedOut,
   kNoReply,
+  kRegionBusy,
 };
+
+// Thrown by the store and list calls when another thread or process held
+// the region's mutex past the lock's limit; nothing was read or changed.
+// The boundary turns it into KX_LINK_REGION_BUSY.
+struct LinkRegionBusy {};
 
 // A registered agent as the registry holds it, with the owner of its window
 // when asked for.
@@ -86,7 +92,8 @@ class LinkChannel {
                       uint32_t timeoutMilliseconds);
 
   // The registered agents in name order; with `withOwners`, also whether
-  // each window exists, its process and that process's executable.
+  // each window exists, its process and that process's executable. This and
+  // the store calls throw LinkRegionBusy when the lock cannot be taken.
   std::vector<LinkAgentEntry> Agents(bool withOwners);
 
   bool StoreSet(const char* key, const CellValue& value);

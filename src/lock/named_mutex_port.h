@@ -3,13 +3,16 @@
 // stand-in.
 #pragma once
 
+#include <cstdint>
+
 namespace kx {
 
 class NamedMutexPort {
  public:
   virtual ~NamedMutexPort() = default;
-  // Waits without a time-out; an abandoned mutex counts as acquired.
-  virtual void Wait() = 0;
+  // Waits at most `limitMilliseconds`; an abandoned mutex counts as
+  // acquired. False when the limit passed: the mutex is not held.
+  [[nodiscard]] virtual bool Wait(uint32_t limitMilliseconds) = 0;
   virtual void Release() = 0;
 };
 

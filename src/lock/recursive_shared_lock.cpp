@@ -8,15 +8,18 @@ bool RecursiveSharedLock::HeldByCallingThread(uint32_t thread) const {
   return LockCount() > 0 && LockOwner() == thread;
 }
 
-void RecursiveSharedLock::Lock() {
+bool RecursiveSharedLock::Lock(uint32_t limitMilliseconds) {
   const uint32_t thread = threads_->CurrentThreadId();
   if (HeldByCallingThread(thread)) {
     lockCount_.fetch_add(1);
-    return;
+    return true;
   }
-  mutex_->Wait();
+  if (!mutex_->Wait(limitMilliseconds)) {
+    return false;
+  }
   lockCount_.store(1, std::memory_order_relaxed);
   lockOwner_.store(thread, std::memory_order_relaxed);
+  return true;
 }
 
 void RecursiveSharedLock::Unlock() {
@@ -40,10 +43,18 @@ int32_t RecursiveSharedLock::UnlockAll() {
   return levels;
 }
 
-void RecursiveSharedLock::Relock(int32_t levels) {
-  for (int32_t i = 0; i < levels; ++i) {
-    Lock();
+bool RecursiveSharedLock::Relock(int32_t levels, uint32_t limitMilliseconds) {
+  if (levels <= 0) {
+    return true;
   }
+  if (!Lock(limitMilliseconds)) {
+    return false;
+  }
+  // The mutex is held from here: the further levels only count.
+  for (int32_t i = 1; i < levels; ++i) {
+    static_cast<void>(Lock(limitMilliseconds));
+  }
+  return true;
 }
 
 void RecursiveSharedLock::Reset() {

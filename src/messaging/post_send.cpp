@@ -1,5 +1,7 @@
 #include "messaging/post_send.h"
 
+#include <algorithm>
+#include <chrono>
 #include <string_view>
 
 #include "messaging/agent_messages.h"
@@ -10,6 +12,32 @@
 namespace kx {
 
 namespace {
+
+// The least that taking the lock back after a reply may wait, even when the
+// request's limit is spent: the answerer has just given the mutex back, and
+// any other holder keeps it for microseconds.
+constexpr uint32_t kRelockGraceMilliseconds = 5;
+
+// The part of a limit that is left after what was spent since `start`.
+class Deadline {
+ public:
+  explicit Deadline(uint32_t limitMilliseconds)
+      : start_(std::chrono::steady_clock::now()), limit_(limitMilliseconds) {}
+  uint32_t Left() const {
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - start_)
+                           .count();
+    return spent >= limit_ ? 0 : limit_ - static_cast<uint32_t>(spent);
+  }
+  // The lock's wait within what is left, at most its own limit.
+  uint32_t LockWait(uint32_t least = 0) const {
+    return std::min(kLockWaitMilliseconds, std::max(Left(), least));
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+  uint32_t limit_;
+};
 
 // The addressee as resolved under the lock: its node (0 when no agent has
 // the name looked up), record and window, and its name when the caller
@@ -129,9 +157,10 @@ void ReleaseUndeliveredRequest(MessageEndpoint& endpoint, const Addressee& targe
 // Queues the request under the caller's hold of the lock, gives every level
 // away while it waits (the addressee needs the mutex to answer, and
 // requests to this thread's own window are answered during the wait), and
-// takes the reply under the levels taken back.
-RequestEnd SendResolved(MessageEndpoint& endpoint, const Addressee& target, const Packet& request,
-                        Packet& reply, uint32_t limitMilliseconds) {
+// takes the reply under the levels taken back. When they cannot be taken
+// back within the limit, the caller's hold is lost and nothing more is read.
+RequestEnd SendResolved(MessageEndpoint& endpoint, LockGuard& hold, const Addressee& target,
+                        const Packet& request, Packet& reply, const Deadline& deadline) {
   RegionView& region = endpoint.Region();
   const RegionOffset node =
       EnqueueMessage(region, DirectQueueOf(target.record), target.node, request);
@@ -149,8 +178,11 @@ RequestEnd SendResolved(MessageEndpoint& endpoint, const Addressee& target, cons
   const int32_t levels = lock.UnlockAll();
   const RequestAnswer answer =
       endpoint.Windows().SendAgentRequest(target.window, WM_AGENT_SEND, static_cast<uint32_t>(node),
-                                          endpoint.SelfNode(), limitMilliseconds);
-  lock.Relock(levels);
+                                          endpoint.SelfNode(), deadline.Left());
+  if (!lock.Relock(levels, deadline.LockWait(kRelockGraceMilliseconds))) {
+    hold.Lost();
+    return RequestEnd::kReplyNotTaken;
+  }
   const auto replyNode = static_cast<RegionOffset>(static_cast<uint32_t>(answer.result));
   // No reply node is noted as such; a node that fails the checks is noted
   // by them.
@@ -179,10 +211,12 @@ SendResult AsSendResult(RequestEnd end) {
     case RequestEnd::kNoWindow:
       return SendNoAddressee;
     case RequestEnd::kNotQueued:
+    case RequestEnd::kRegionBusy:
       return SendNotQueued;
     case RequestEnd::kWindowGone:
     case RequestEnd::kUnanswered:
     case RequestEnd::kNoReply:
+    case RequestEnd::kReplyNotTaken:
       break;
   }
   return SendNoReply;
@@ -196,7 +230,7 @@ bool Post(MessageEndpoint& endpoint, RegionOffset addressee, const Packet& packe
   }
   LockGuard guard(endpoint.Lock());
   Addressee target;
-  return ResolveAddressee(endpoint.Region(), addressee, target) &&
+  return guard.Held() && ResolveAddressee(endpoint.Region(), addressee, target) &&
          PostResolved(endpoint, target, packet);
 }
 
@@ -205,6 +239,9 @@ PostEnd PostByName(MessageEndpoint& endpoint, const char* name, const Packet& pa
     return PostEnd::kNotConnected;
   }
   LockGuard guard(endpoint.Lock());
+  if (!guard.Held()) {
+    return PostEnd::kRegionBusy;
+  }
   Addressee target;
   if (!FindAddressee(endpoint.Region(), name, target)) {
     return target.node == 0 ? PostEnd::kNotRegistered : PostEnd::kNoWindow;
@@ -224,12 +261,16 @@ RequestEnd RequestToAgent(MessageEndpoint& endpoint, const char* name, const Pac
   if (!OpenOrNoted(endpoint)) {
     return RequestEnd::kNotConnected;
   }
-  LockGuard guard(endpoint.Lock());
+  const Deadline deadline(limitMilliseconds);
+  LockGuard guard(endpoint.Lock(), deadline.LockWait());
+  if (!guard.Held()) {
+    return RequestEnd::kRegionBusy;
+  }
   Addressee target;
   if (!FindAddressee(endpoint.Region(), name, target)) {
     return target.node == 0 ? RequestEnd::kNotRegistered : RequestEnd::kNoWindow;
   }
-  return SendResolved(endpoint, target, request, reply, limitMilliseconds);
+  return SendResolved(endpoint, guard, target, request, reply, deadline);
 }
 
 SendResult Send(MessageEndpoint& endpoint, RegionOffset addressee, const Packet& request,
@@ -237,12 +278,16 @@ SendResult Send(MessageEndpoint& endpoint, RegionOffset addressee, const Packet&
   if (!OpenOrNoted(endpoint)) {
     return SendNoAddressee;
   }
-  LockGuard guard(endpoint.Lock());
+  const Deadline deadline(kRequestLimitMilliseconds);
+  LockGuard guard(endpoint.Lock(), deadline.LockWait());
+  if (!guard.Held()) {
+    return SendNotQueued;
+  }
   Addressee target;
   if (!ResolveAddressee(endpoint.Region(), addressee, target)) {
     return SendNoAddressee;
   }
-  return AsSendResult(SendResolved(endpoint, target, request, reply, kRequestLimitMilliseconds));
+  return AsSendResult(SendResolved(endpoint, guard, target, request, reply, deadline));
 }
 
 SendResult SendToAgent(MessageEndpoint& endpoint, const char* name, const Packet& request,

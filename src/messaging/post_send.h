@@ -26,7 +26,9 @@ enum SendResult : int32_t {
 
 // Queues the packet in the addressee's post queue and posts WM_AGENT_POST.
 // False when the addressee has no valid record or window, the region is full
-// or the window refuses the message (the node is then taken back).
+// or the window refuses the message (the node is then taken back), or when
+// the region's mutex stayed held past kLockWaitMilliseconds (nothing was
+// queued).
 [[nodiscard]] bool Post(MessageEndpoint& endpoint, RegionOffset addressee, const Packet& packet);
 // The same for the agent registered under `name`; false when none is.
 [[nodiscard]] bool PostToAgent(MessageEndpoint& endpoint, const char* name, const Packet& packet);
@@ -46,6 +48,9 @@ enum class PostEnd : int32_t {
   kNotQueued,
   // The addressee's window is gone.
   kWindowGone,
+  // The region's mutex stayed held past the lock's limit; nothing was
+  // queued.
+  kRegionBusy,
 };
 
 // PostToAgent, telling how it ended; the window's existence is asked only
@@ -72,12 +77,21 @@ enum class RequestEnd : int32_t {
   kUnanswered,
   // SendNoReply: answered without a reply that could be taken.
   kNoReply,
+  // SendNotQueued: the region's mutex stayed held past the limit before the
+  // request was queued; nothing was queued.
+  kRegionBusy,
+  // SendNoReply: answered, but the region's mutex stayed held past the
+  // limit when the reply was to be taken; a reply stays in the region.
+  kReplyNotTaken,
 };
 
 // Queues the request in the direct queue of the agent registered under
 // `name` and waits, holding no lock level, until it has answered, at most
 // `limitMilliseconds` and not at all for a thread that the platform counts
-// as hung; the reply is copied into `reply` only on kReplied. The request
+// as hung; the reply is copied into `reply` only on kReplied. The waits for
+// the region's mutex count in the limit (each is also at most
+// kLockWaitMilliseconds), so that the request ends within its limit and a
+// few milliseconds, whoever holds the mutex. The request
 // node is released when it can be told that nobody will take it (the
 // message was refused, or the window is gone while the record still names
 // it); after a wait that reached the limit it stays, since the addressee may

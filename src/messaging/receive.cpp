@@ -51,7 +51,7 @@ void TraceFailedHandler(std::string_view handler) {
 bool TakeDirectNode(MessageEndpoint& endpoint, RegionOffset node, int32_t check, Packet& packet,
                     int64_t sender) {
   LockGuard guard(endpoint.Lock());
-  return CheckMessageOffset(endpoint.Region(), node, check) &&
+  return guard.Held() && CheckMessageOffset(endpoint.Region(), node, check) &&
          DequeueMessage(endpoint.Region(), node, &packet) != 0 &&
          TakenFromSender(endpoint, MessageKind::kRequest, packet, sender);
 }
@@ -62,6 +62,9 @@ bool TakeDirectNode(MessageEndpoint& endpoint, RegionOffset node, int32_t check,
 // queue, where every wake addressed to it is queued.
 bool TakeOwnWakeNode(MessageEndpoint& endpoint, RegionOffset node, Packet& packet) {
   LockGuard guard(endpoint.Lock());
+  if (!guard.Held()) {
+    return false;
+  }
   RegionView& region = endpoint.Region();
   const RegionOffset record = ResolveAgentRecord(region, endpoint.SelfNode());
   return record != 0 && CheckMessageOffset(region, node, 0) &&
@@ -72,6 +75,9 @@ bool TakeOwnWakeNode(MessageEndpoint& endpoint, RegionOffset node, Packet& packe
 
 bool TakeOldestPost(MessageEndpoint& endpoint, Packet& packet, int64_t sender) {
   LockGuard guard(endpoint.Lock());
+  if (!guard.Held()) {
+    return false;
+  }
   RegionView& region = endpoint.Region();
   const RegionOffset record = ResolveAgentRecord(region, endpoint.SelfNode());
   if (record == 0) {
@@ -84,6 +90,9 @@ bool TakeOldestPost(MessageEndpoint& endpoint, Packet& packet, int64_t sender) {
 
 RegionOffset QueueReply(MessageEndpoint& endpoint, int64_t sender, const Packet& reply) {
   LockGuard guard(endpoint.Lock());
+  if (!guard.Held()) {
+    return 0;
+  }
   RegionView& region = endpoint.Region();
   const RegionOffset senderNode = LowOffset(sender);
   const RegionOffset record = ResolveAgentRecord(region, senderNode);

@@ -50,6 +50,9 @@ enum class TraceReason : uint8_t {
   // value: the result code a call returned; the event's text says what it
   // means. For failures that no layer below noted a reason for.
   kStatedResult,
+  // value: the milliseconds waited for the region's mutex, which another
+  // thread or process held all that time.
+  kLockWaitTimedOut,
 };
 
 struct FailureNote {

@@ -154,6 +154,9 @@ std::string DescribeFailure(const FailureNote& note, std::string_view text) {
              (text.empty() ? std::string("unknown") : EscapeTraceText(text));
     case TraceReason::kStatedResult:
       return EscapeTraceText(text) + " (result " + Number(note.value) + ")";
+    case TraceReason::kLockWaitTimedOut:
+      return "the region's mutex was held by another thread or process for " + Number(note.value) +
+             " ms; nothing was changed";
   }
   return "unknown reason";
 }

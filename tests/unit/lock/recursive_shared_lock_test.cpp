@@ -15,12 +15,16 @@ namespace {
 // released, and notices a release by a thread that does not own it.
 class CountingMutex : public NamedMutexPort {
  public:
-  void Wait() override {
+  bool Wait(uint32_t limitMilliseconds) override {
     std::unique_lock<std::mutex> guard(m_);
     ++waits_;
-    free_.wait(guard, [this] { return !owned_; });
+    if (!free_.wait_for(guard, std::chrono::milliseconds(limitMilliseconds),
+                        [this] { return !owned_; })) {
+      return false;
+    }
     owned_ = true;
     owner_ = std::this_thread::get_id();
+    return true;
   }
   void Release() override {
     std::lock_guard<std::mutex> guard(m_);
@@ -96,9 +100,9 @@ class LockTest : public ::testing::Test {
 
 TEST_F(LockTest, NestedLevelsWaitAndReleaseTheMutexOnce) {
   const uint32_t self = threads_.CurrentThreadId();
-  lock_.Lock();
-  lock_.Lock();
-  lock_.Lock();
+  ASSERT_TRUE(lock_.Lock());
+  ASSERT_TRUE(lock_.Lock());
+  ASSERT_TRUE(lock_.Lock());
   EXPECT_EQ(3, lock_.LockCount());
   EXPECT_EQ(self, lock_.LockOwner());
   EXPECT_EQ(1, mutex_.Waits());
@@ -125,8 +129,8 @@ TEST_F(LockTest, UnlockWithoutLevelThrowsAndChangesNothing) {
 
 TEST_F(LockTest, UnlockOrUnlockAllByAnotherThreadThrowsAndKeepsTheLevels) {
   const uint32_t self = threads_.CurrentThreadId();
-  lock_.Lock();
-  lock_.Lock();
+  ASSERT_TRUE(lock_.Lock());
+  ASSERT_TRUE(lock_.Lock());
   int misuses = 0;
   OnOtherThread([&] {
     for (auto misuse : {+[](RecursiveSharedLock& l) { l.Unlock(); },
@@ -149,16 +153,16 @@ TEST_F(LockTest, UnlockOrUnlockAllByAnotherThreadThrowsAndKeepsTheLevels) {
 }
 
 TEST_F(LockTest, UnlockAllAndRelockRestoreTheLevels) {
-  lock_.Lock();
-  lock_.Lock();
-  lock_.Lock();
+  ASSERT_TRUE(lock_.Lock());
+  ASSERT_TRUE(lock_.Lock());
+  ASSERT_TRUE(lock_.Lock());
   EXPECT_EQ(3, lock_.UnlockAll());
   EXPECT_FALSE(mutex_.Owned());
   EXPECT_EQ(0, lock_.LockCount());
   EXPECT_EQ(0u, lock_.LockOwner());
   EXPECT_EQ(1, mutex_.Releases());
 
-  lock_.Relock(3);
+  ASSERT_TRUE(lock_.Relock(3));
   EXPECT_EQ(3, lock_.LockCount());
   EXPECT_EQ(threads_.CurrentThreadId(), lock_.LockOwner());
   EXPECT_EQ(2, mutex_.Waits());
@@ -167,21 +171,21 @@ TEST_F(LockTest, UnlockAllAndRelockRestoreTheLevels) {
 
 TEST_F(LockTest, UnlockAllWithoutLevelsReturnsZeroAndRelockOfNothingTakesNothing) {
   EXPECT_EQ(0, lock_.UnlockAll());
-  lock_.Relock(0);
-  lock_.Relock(-2);
+  ASSERT_TRUE(lock_.Relock(0));
+  ASSERT_TRUE(lock_.Relock(-2));
   EXPECT_EQ(0, lock_.LockCount());
   EXPECT_EQ(0, mutex_.Waits());
   EXPECT_EQ(0, mutex_.Releases() + mutex_.ForeignReleases());
 }
 
 TEST_F(LockTest, AnotherThreadWaitsUntilEveryLevelIsGivenBack) {
-  lock_.Lock();
-  lock_.Lock();
+  ASSERT_TRUE(lock_.Lock());
+  ASSERT_TRUE(lock_.Lock());
   std::atomic<bool> acquired{false};
   std::atomic<uint32_t> otherId{0};
   std::thread other([&] {
     otherId = threads_.CurrentThreadId();
-    lock_.Lock();
+    ASSERT_TRUE(lock_.Lock());
     acquired = true;
     EXPECT_EQ(1, lock_.LockCount());
     lock_.Unlock();
@@ -202,8 +206,43 @@ TEST_F(LockTest, AnotherThreadWaitsUntilEveryLevelIsGivenBack) {
   EXPECT_NE(0u, otherId.load());
 }
 
+// A holder that keeps the mutex past the limit: the waiter gets false and
+// nothing of the holder's state changes, a guard that failed gives nothing
+// back, and a relock that failed leaves the thread with no level.
+TEST_F(LockTest, AWaitPastTheLimitTakesNoLevelAndGivesNothingBack) {
+  std::atomic<bool> holding{false};
+  std::atomic<bool> letGo{false};
+  std::atomic<uint32_t> holderId{0};
+  std::thread holder([&] {
+    holderId = threads_.CurrentThreadId();
+    ASSERT_TRUE(lock_.Lock());
+    holding = true;
+    while (!letGo) {
+      std::this_thread::yield();
+    }
+    lock_.Unlock();
+  });
+  while (!holding) {
+    std::this_thread::yield();
+  }
+  EXPECT_FALSE(lock_.Lock(20));
+  {
+    LockGuard guard(lock_, 20);
+    EXPECT_FALSE(guard.Held());
+  }
+  EXPECT_FALSE(lock_.Relock(2, 20));
+  EXPECT_EQ(1, lock_.LockCount());
+  EXPECT_EQ(holderId.load(), lock_.LockOwner());
+  EXPECT_EQ(0, mutex_.ForeignReleases());
+  letGo = true;
+  holder.join();
+  EXPECT_TRUE(lock_.Relock(2, 1000));
+  EXPECT_EQ(2, lock_.LockCount());
+  EXPECT_EQ(2, lock_.UnlockAll());
+}
+
 TEST_F(LockTest, GuardGivesBackItsLevelOnEveryPathOut) {
-  lock_.Lock();
+  ASSERT_TRUE(lock_.Lock());
   {
     LockGuard guard(lock_);
     EXPECT_EQ(2, lock_.LockCount());

@@ -49,12 +49,17 @@ class HoldObserver {
 
 class FakeMutex : public NamedMutexPort {
  public:
-  void Wait() override {
+  // False while another process is taken to hold it past any limit.
+  bool Wait(uint32_t) override {
+    if (heldElsewhere) {
+      return false;
+    }
     doubleTakes += held_ ? 1 : 0;
     held_ = true;
     if (holds != nullptr) {
       holds->Taken();
     }
+    return true;
   }
   void Release() override {
     held_ = false;
@@ -65,6 +70,7 @@ class FakeMutex : public NamedMutexPort {
   bool Held() const { return held_; }
 
   int doubleTakes = 0;
+  bool heldElsewhere = false;
   HoldObserver* holds = nullptr;
 
  private:

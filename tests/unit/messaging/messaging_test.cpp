@@ -111,8 +111,8 @@ TEST_F(MessagingTest, CrossingRequestsBothComplete) {
 }
 
 TEST_F(MessagingTest, ASendGivesBackExactlyTheLevelsItHeld) {
-  game_->Lock().Lock();
-  game_->Lock().Lock();
+  ASSERT_TRUE(game_->Lock().Lock());
+  ASSERT_TRUE(game_->Lock().Lock());
   Packet reply;
   EXPECT_EQ(SendReplied, Send(*game_, im_->SelfNode(), Command(2), reply));
   EXPECT_EQ(2, game_->Lock().LockCount());
@@ -219,6 +219,53 @@ TEST_F(MessagingTest, EachWayAPostEndsIsToldApartAndAFailureQueuesNothing) {
     EXPECT_EQ(1, CountQueuedMessages(im_->Region(), imQueue, budget));
     EXPECT_EQ(queued, OldestMessage(im_->Region(), imQueue));
   }
+}
+
+// While another process holds the mutex past the limit, every operation
+// gives its failure result without touching the region, and once the holder
+// lets go everything works as before.
+TEST_F(MessagingTest, AMutexHeldPastTheLimitFailsEachOperationAndChangesNothing) {
+  ASSERT_EQ(PostEnd::kQueued, PostByName(*game_, "kx_im_name_", Command(1)));
+  const std::vector<uint8_t> before = desktop_.bytes;
+  desktop_.mutex.heldElsewhere = true;
+  Packet reply;
+  reply.command = 99;
+  EXPECT_EQ(PostEnd::kRegionBusy, PostByName(*game_, "kx_im_name_", Command(2)));
+  EXPECT_FALSE(Post(*game_, im_->SelfNode(), Command(2)));
+  EXPECT_EQ(RequestEnd::kRegionBusy, RequestToAgent(*game_, "kx_im_name_", Command(3), reply, 200));
+  EXPECT_EQ(SendNotQueued, Send(*game_, im_->SelfNode(), Command(3), reply));
+  // The notification of the post queued before is taken; the post stays.
+  desktop_.windows.PumpAll(im_->Window());
+  EXPECT_TRUE(imListener_.received.empty());
+  EXPECT_EQ(99, reply.command);
+  EXPECT_EQ(0, game_->Lock().LockCount());
+  EXPECT_EQ(before, desktop_.bytes);
+
+  desktop_.mutex.heldElsewhere = false;
+  ASSERT_EQ(PostEnd::kQueued, PostByName(*game_, "kx_im_name_", Command(4)));
+  desktop_.windows.PumpAll(im_->Window());
+  ASSERT_EQ(1u, imListener_.received.size());
+  EXPECT_EQ(1, imListener_.received[0].command) << "the post left behind comes first";
+  EXPECT_EQ(RequestEnd::kReplied, RequestToAgent(*game_, "kx_im_name_", Command(5), reply, 200));
+}
+
+// A requester that gave its levels away for the wait and cannot take them
+// back reports the request's failure, holds no level and reads nothing.
+TEST_F(MessagingTest, ARequesterThatCannotRelockAfterTheAnswerHoldsNothingAndReadsNothing) {
+  imListener_.answer = [this](Packet& reply) {
+    reply.command = 7;
+    desktop_.mutex.heldElsewhere = true;
+  };
+  Packet reply;
+  reply.command = 99;
+  EXPECT_EQ(RequestEnd::kReplyNotTaken,
+            RequestToAgent(*game_, "kx_im_name_", Command(6), reply, 200));
+  EXPECT_EQ(99, reply.command);
+  EXPECT_EQ(0, game_->Lock().LockCount());
+  desktop_.mutex.heldElsewhere = false;
+  imListener_.answer = nullptr;
+  EXPECT_EQ(RequestEnd::kReplied, RequestToAgent(*game_, "kx_im_name_", Command(7), reply, 200));
+  EXPECT_EQ(7, reply.command);
 }
 
 // Reads the sender's name where the receiving handler offers it, and notes

@@ -44,9 +44,9 @@ class NamedMutexLockTest : public ::testing::Test {
 };
 
 TEST_F(NamedMutexLockTest, ThreeLevelsTakeAndGiveBackTheMutexOnce) {
-  lock_.Lock();
-  lock_.Lock();
-  lock_.Lock();
+  ASSERT_TRUE(lock_.Lock());
+  ASSERT_TRUE(lock_.Lock());
+  ASSERT_TRUE(lock_.Lock());
   EXPECT_EQ(3, lock_.LockCount());
   EXPECT_EQ(GetCurrentThreadId(), lock_.LockOwner());
   EXPECT_FALSE(FreeForAnotherThread());
@@ -64,8 +64,8 @@ TEST_F(NamedMutexLockTest, MisuseThrowsAndChangesNothing) {
   EXPECT_EQ(0, lock_.LockCount());
   EXPECT_TRUE(FreeForAnotherThread());
 
-  lock_.Lock();
-  lock_.Lock();
+  ASSERT_TRUE(lock_.Lock());
+  ASSERT_TRUE(lock_.Lock());
   bool threw = false;
   std::thread other([&] {
     try {
@@ -83,11 +83,11 @@ TEST_F(NamedMutexLockTest, MisuseThrowsAndChangesNothing) {
 }
 
 TEST_F(NamedMutexLockTest, AnotherThreadWaitsUntilEveryLevelIsGivenBack) {
-  lock_.Lock();
-  lock_.Lock();
+  ASSERT_TRUE(lock_.Lock());
+  ASSERT_TRUE(lock_.Lock());
   const ScopedHandle acquired(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   std::thread other([&] {
-    lock_.Lock();
+    ASSERT_TRUE(lock_.Lock());
     SetEvent(acquired.Get());
     lock_.Unlock();
   });

@@ -103,8 +103,8 @@ TEST_F(MessagingTest, SendToAWindowOfTheCallingThreadIsAnsweredInline) {
 
 TEST_F(MessagingTest, SendHoldingTwoLevelsReturnsHoldingTwo) {
   ASSERT_TRUE(StartPeer(L"--reply \"7 i32:1\""));
-  channel_->Lock().Lock();
-  channel_->Lock().Lock();
+  ASSERT_TRUE(channel_->Lock().Lock());
+  ASSERT_TRUE(channel_->Lock().Lock());
   Packet reply;
   EXPECT_EQ(SendReplied, Send(*channel_, peerNode_, PacketWithInt32(5, 5), reply));
   EXPECT_EQ(2, channel_->Lock().LockCount());

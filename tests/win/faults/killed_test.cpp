@@ -59,7 +59,7 @@ TEST_F(KilledTest, AWaiterGoesOnWhenTheMutexHolderIsKilled) {
     const ScopedHandle finished(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     std::atomic<bool> waited{false};
     std::thread killer([&] {
-      waited = WaitForSingleObject(finished.Get(), 500) == WAIT_TIMEOUT;
+      waited = WaitForSingleObject(finished.Get(), 300) == WAIT_TIMEOUT;
       holder->Kill();
     });
     const ULONGLONG start = GetTickCount64();

@@ -187,12 +187,12 @@ TEST_F(LinkErrors, AnAgentDoesNotCloseItselfFromItsCallback) {
 
 TEST(LinkResults, EveryResultHasWordsOfItsOwn) {
   std::set<std::string> texts;
-  for (KxLinkResult result = KX_LINK_OK; result <= KX_LINK_INTERNAL_ERROR; ++result) {
+  for (KxLinkResult result = KX_LINK_OK; result <= KX_LINK_REGION_BUSY; ++result) {
     const std::string text = KxLinkResultText(result);
     EXPECT_NE("unknown result", text) << result;
     EXPECT_TRUE(texts.insert(text).second) << text;
   }
-  EXPECT_STREQ("unknown result", KxLinkResultText(KX_LINK_INTERNAL_ERROR + 1));
+  EXPECT_STREQ("unknown result", KxLinkResultText(KX_LINK_REGION_BUSY + 1));
   EXPECT_STREQ("unknown result", KxLinkResultText(-1));
   EXPECT_STREQ(KXAGENT_VERSION_STRING, KxLinkVersion());
 }
