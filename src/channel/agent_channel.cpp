@@ -190,6 +190,7 @@ void AgentChannel::ReleaseHandles() {
 }
 
 AgentChannel::~AgentChannel() {
+  windows_.ForgetLateAnswers(*this);
   if (IsOpen()) {
     // A holder past the limit leaves the name registered with a window that
     // is gone, which the next registration under it takes over.

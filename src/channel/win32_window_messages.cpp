@@ -2,6 +2,7 @@
 // and sent with the platform's calls.
 #include <windows.h>
 
+#include "channel/win32_pending_requests.h"
 #include "channel/win32_window_system.h"
 #include "channel/window_handle.h"
 #include "trace/core/trace_sink.h"
@@ -33,23 +34,31 @@ bool Win32WindowSystem::PostAgentMessage(uint64_t window, uint32_t message, uint
   return false;
 }
 
-// SMTO_NORMAL lets the waiting thread handle what is sent to it;
-// SMTO_ABORTIFHUNG does not wait for a thread the platform counts as hung.
+// The request goes out with a callback instead of a blocking send, so that
+// an answer that comes after the limit still comes back to this thread,
+// which then knows the late reply for what it is. A thread that the
+// platform counts as hung is not sent to at all.
 RequestAnswer Win32WindowSystem::SendAgentRequest(uint64_t window, uint32_t message,
                                                   uint64_t wParam, int64_t lParam,
-                                                  uint32_t limitMilliseconds) {
-  DWORD_PTR result = 0;
-  const ULONGLONG start = GetTickCount64();
-  if (SendMessageTimeoutW(ToWindowHandle(window), message, static_cast<WPARAM>(wParam),
-                          static_cast<LPARAM>(lParam), SMTO_NORMAL | SMTO_ABORTIFHUNG,
-                          limitMilliseconds, &result) != 0) {
-    return {RequestDelivery::kAnswered, static_cast<int64_t>(result), 0};
+                                                  uint32_t limitMilliseconds,
+                                                  LateAnswerSink& late) {
+  const HWND handle = ToWindowHandle(window);
+  if (IsHungAppWindow(handle)) {
+    return {RequestDelivery::kRefused, 0, ERROR_TIMEOUT};
   }
-  const auto error = static_cast<int64_t>(GetLastError());
-  // Both failures report ERROR_TIMEOUT; only the time spent tells a refusal
-  // from a wait that reached the limit.
-  const bool waited = GetTickCount64() - start >= limitMilliseconds / 2;
-  return {waited ? RequestDelivery::kTimedOut : RequestDelivery::kRefused, 0, error};
+  PendingRequest pending;
+  if (!pending.Send(handle, message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam))) {
+    return {RequestDelivery::kRefused, 0, static_cast<int64_t>(GetLastError())};
+  }
+  if (pending.WaitFor(limitMilliseconds)) {
+    return {RequestDelivery::kAnswered, pending.Result(), 0};
+  }
+  pending.LeaveTo(late);
+  return {RequestDelivery::kTimedOut, 0, ERROR_TIMEOUT};
+}
+
+void Win32WindowSystem::ForgetLateAnswers(const LateAnswerSink& sink) {
+  kx::ForgetLateAnswers(sink);
 }
 
 }  // namespace kx

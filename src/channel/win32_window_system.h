@@ -17,7 +17,8 @@ class Win32WindowSystem : public MessageWindowPort {
   bool PostAgentMessage(uint64_t window, uint32_t message, uint64_t wParam,
                         int64_t lParam) override;
   RequestAnswer SendAgentRequest(uint64_t window, uint32_t message, uint64_t wParam, int64_t lParam,
-                                 uint32_t limitMilliseconds) override;
+                                 uint32_t limitMilliseconds, LateAnswerSink& late) override;
+  void ForgetLateAnswers(const LateAnswerSink& sink) override;
 
   // The one window DestroyAgentWindow closes: the channel's own, of the
   // window class `className`.

@@ -16,11 +16,15 @@
 
 namespace kx {
 
-class MessageEndpoint {
+// A late answer (LateAnswerSink) names the reply that the peer queued for a
+// request whose wait had reached its limit: the endpoint releases it.
+class MessageEndpoint : public LateAnswerSink {
  public:
   MessageEndpoint(RecursiveSharedLock& lock, MessageWindowPort& windows)
       : lock_(&lock), windows_(&windows) {}
   // The connection is owned through this base and closed by its destructor.
+  // The derived connection calls Windows().ForgetLateAnswers(*this) before
+  // it lets go of the region.
   virtual ~MessageEndpoint() = default;
   MessageEndpoint(const MessageEndpoint&) = delete;
   MessageEndpoint& operator=(const MessageEndpoint&) = delete;
@@ -41,6 +45,12 @@ class MessageEndpoint {
   // for the reply they queue; touched only on the agent window's thread.
   SparePacket& SpareIncoming() { return spareIncoming_; }
   SparePacket& SpareReply() { return spareReply_; }
+
+  // Releases the reply that `result` names when it is still queued for this
+  // agent: nobody will take it, and left in the direct queue it could be
+  // handed, on a request message that names it, to the listener as a
+  // request. Any thread; takes one lock level.
+  void LateAnswer(int64_t result) final;
 
  protected:
   void SetRegion(RegionView region) { region_ = region; }

@@ -31,6 +31,16 @@ struct RequestAnswer {
   int64_t error = 0;
 };
 
+// Told of the answer to a request whose wait reached its limit, when it
+// comes at last; on the thread that sent the request.
+class LateAnswerSink {
+ public:
+  virtual void LateAnswer(int64_t result) = 0;
+
+ protected:
+  ~LateAnswerSink() = default;
+};
+
 class MessageWindowPort : public WindowSystemPort {
  public:
   // Queues the message to the window's thread without waiting; false when
@@ -40,10 +50,16 @@ class MessageWindowPort : public WindowSystemPort {
   // Sends the message and waits for the window procedure's result, at most
   // `limitMilliseconds` and not at all for a thread that counts as hung.
   // While it waits, the calling thread handles what is sent to it, so that
-  // requests crossing this one complete.
+  // requests crossing this one complete. After a wait that reached the
+  // limit, the result that the window procedure returns later goes to
+  // `late`, unless ForgetLateAnswers ran first.
   [[nodiscard]] virtual RequestAnswer SendAgentRequest(uint64_t window, uint32_t message,
                                                        uint64_t wParam, int64_t lParam,
-                                                       uint32_t limitMilliseconds) = 0;
+                                                       uint32_t limitMilliseconds,
+                                                       LateAnswerSink& late) = 0;
+  // No late answer reaches `sink` once this has returned; one that is being
+  // handed to it is waited for.
+  virtual void ForgetLateAnswers(const LateAnswerSink& sink) = 0;
 };
 
 }  // namespace kx

@@ -178,7 +178,7 @@ RequestEnd SendResolved(MessageEndpoint& endpoint, LockGuard& hold, const Addres
   const int32_t levels = lock.UnlockAll();
   const RequestAnswer answer =
       endpoint.Windows().SendAgentRequest(target.window, WM_AGENT_SEND, static_cast<uint32_t>(node),
-                                          endpoint.SelfNode(), deadline.Left());
+                                          endpoint.SelfNode(), deadline.Left(), endpoint);
   if (!lock.Relock(levels, deadline.LockWait(kRelockGraceMilliseconds))) {
     hold.Lost();
     return RequestEnd::kReplyNotTaken;

@@ -25,7 +25,10 @@ bool FakeWindows::PumpOne(uint64_t window) {
   }
   const WindowMessage next = found->second.queue.front();
   found->second.queue.pop_front();
-  (void)Deliver(window, next.message, next.wParam, next.lParam);
+  const int64_t result = Deliver(window, next.message, next.wParam, next.lParam);
+  if (next.late != nullptr) {
+    next.late->LateAnswer(result);
+  }
   return true;
 }
 
@@ -100,13 +103,14 @@ bool FakeWindows::PostAgentMessage(uint64_t window, uint32_t message, uint64_t w
 }
 
 RequestAnswer FakeWindows::SendAgentRequest(uint64_t window, uint32_t message, uint64_t wParam,
-                                            int64_t lParam, uint32_t) {
+                                            int64_t lParam, uint32_t, LateAnswerSink& late) {
   StopIfKilled();
   auto found = windows_.find(window);
   if (found == windows_.end() || found->second.state == State::kHung) {
     return {RequestDelivery::kRefused, 0, 1460};
   }
   if (found->second.state == State::kStopped) {
+    found->second.queue.push_back({message, wParam, lParam, &late});
     return {RequestDelivery::kTimedOut, 0, 1460};
   }
   const int64_t result = Deliver(window, message, wParam, lParam);
@@ -114,6 +118,16 @@ RequestAnswer FakeWindows::SendAgentRequest(uint64_t window, uint32_t message, u
   // answer sent it a request of its own).
   StopIfKilled();
   return {RequestDelivery::kAnswered, result, 0};
+}
+
+void FakeWindows::ForgetLateAnswers(const LateAnswerSink& sink) {
+  for (auto& [handle, window] : windows_) {
+    for (WindowMessage& queued : window.queue) {
+      if (queued.late == &sink) {
+        queued.late = nullptr;
+      }
+    }
+  }
 }
 
 FakeDesktop::FakeDesktop() : bytes(static_cast<size_t>(kRegionSize), 0) {
@@ -153,8 +167,9 @@ void FakeAgent::Disconnect() {
     return;
   }
   const RunningScope running(*windowsOfDesktop_, *this);
-  LockGuard guard(lock_);
-  (void)UnregisterAgent(Region(), SelfNode(), Windows());
+  if (LockGuard guard(lock_); guard.Held()) {
+    (void)UnregisterAgent(Region(), SelfNode(), Windows());
+  }
   // The window goes with the connection, as the channel destroys its own,
   // also when damaged bytes kept the unregistration from naming it.
   windowsOfDesktop_->Kill(Window());
@@ -163,6 +178,7 @@ void FakeAgent::Disconnect() {
 }
 
 FakeAgent::~FakeAgent() {
+  windowsOfDesktop_->ForgetLateAnswers(*this);
   Disconnect();
 }
 

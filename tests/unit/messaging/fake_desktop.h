@@ -86,6 +86,8 @@ struct WindowMessage {
   uint32_t message;
   uint64_t wParam;
   int64_t lParam;
+  // For a request whose sender stopped waiting: where its answer goes.
+  LateAnswerSink* late = nullptr;
 };
 
 class FakeWindows : public MessageWindowPort {
@@ -125,8 +127,10 @@ class FakeWindows : public MessageWindowPort {
   void DestroyAgentWindow(uint64_t window) override;
   bool PostAgentMessage(uint64_t window, uint32_t message, uint64_t wParam,
                         int64_t lParam) override;
+  // A stopped window keeps the request and answers it, late, when pumped.
   RequestAnswer SendAgentRequest(uint64_t window, uint32_t message, uint64_t wParam, int64_t lParam,
-                                 uint32_t limitMilliseconds) override;
+                                 uint32_t limitMilliseconds, LateAnswerSink& late) override;
+  void ForgetLateAnswers(const LateAnswerSink& sink) override;
 
   std::vector<uint64_t> foreground;
 

@@ -145,6 +145,39 @@ TEST_F(MessagingTest, ARequestToAHungPeerIsReleasedAndOneThatTimedOutStays) {
   }
 }
 
+// The peer answers after the requester stopped waiting: the reply it queues
+// reaches no listener, and is released as soon as its answer comes back, so
+// that no request message naming it can hand it to the requester's
+// listener later.
+TEST_F(MessagingTest, ALateReplyIsReleasedAndNeverReachesTheRequestersListener) {
+  desktop_.windows.SetState(im_->Window(), FakeWindows::State::kStopped);
+  Packet reply = Command(99);
+  ASSERT_EQ(RequestEnd::kUnanswered, RequestToAgent(*game_, "kx_im_name_", Command(3), reply, 50));
+  desktop_.windows.SetState(im_->Window(), FakeWindows::State::kPumping);
+  desktop_.windows.PumpAll(im_->Window());
+  ASSERT_EQ(1u, imListener_.received.size()) << "the peer took the request late";
+  const RegionOffset gameRecord = ResolveAgentRecord(game_->Region(), game_->SelfNode());
+  EXPECT_TRUE(QueueIsEmpty(game_->Region(), DirectQueueOf(gameRecord)));
+  desktop_.windows.PumpAll(game_->Window());
+  EXPECT_TRUE(gameListener_.received.empty());
+  EXPECT_EQ(99, reply.command);
+}
+
+// An answer word that names something else than this agent's own reply
+// releases nothing.
+TEST_F(MessagingTest, ALateAnswerNamingAnotherNodeReleasesNothing) {
+  const RegionOffset imRecord = ResolveAgentRecord(im_->Region(), im_->SelfNode());
+  ASSERT_EQ(PostEnd::kQueued, PostByName(*game_, "kx_im_name_", Command(1)));
+  const RegionOffset imPost = OldestMessage(im_->Region(), PostQueueOf(imRecord));
+  const std::vector<uint8_t> before = desktop_.bytes;
+  for (int64_t word : {int64_t{0}, int64_t{-1}, static_cast<int64_t>(imPost),
+                       static_cast<int64_t>(imRecord), static_cast<int64_t>(game_->SelfNode())}) {
+    SCOPED_TRACE(word);
+    game_->LateAnswer(word);
+    EXPECT_EQ(before, desktop_.bytes);
+  }
+}
+
 TEST_F(MessagingTest, EachWayARequestEndsIsToldApart) {
   // A registered name without a window, and one whose record names the IM
   // client's window, so that the IM client refuses the request as not its

@@ -103,28 +103,19 @@ TEST_F(HungTest, ARequestToAStoppedImClientFailsWithinTheLimitAndTheGameGoesOn) 
   EXPECT_EQ(72, kx.SharedValueGetInt32("kxft.hung"));
   EXPECT_TRUE(kx.SharedValueRemove("kxft.hung"));
 
-  // Once it runs again the peer gets the post; a request it took after the
-  // game gave up on it comes before.
+  // Once it runs again the peer takes the request the game gave up on, then
+  // the post.
   stopped.Resume();
-  const std::string late = im->ReadLineStartingWith("message");
-  if (late.find("reply=1") != std::string::npos) {
-    EXPECT_NE(std::string::npos, im->ReadLineStartingWith("message").find("command=72"));
-  } else {
-    EXPECT_NE(std::string::npos, late.find("command=72"));
-  }
+  EXPECT_NE(std::string::npos, im->ReadLineStartingWith("message").find("reply=1"));
+  EXPECT_NE(std::string::npos, im->ReadLineStartingWith("message").find("command=72"));
   EXPECT_TRUE(TimedRequest(replied, reply) < kRequestLimitMilliseconds && replied);
   EXPECT_EQ(71, reply.Command());
 
-  // What the abandoned request left: its node in the peer's direct queue
-  // when the peer never saw it, or the peer's late reply in the game's.
+  // The late reply came back with its answer while the game waited for the
+  // next one, and was released: the abandoned request left nothing.
   RegionSnapshot left(kCenter);
-  const size_t requests = left.Queue(kIm, QueueKind::kDirect).size();
-  const std::vector<RegionOffset> replies = left.Queue(GameName("asking"), QueueKind::kDirect);
-  EXPECT_EQ(1u, requests + replies.size());
-  const RegionOffset stays =
-      requests != 0 ? left.Queue(kIm, QueueKind::kDirect)[0] : (replies.empty() ? 0 : replies[0]);
-  std::cout << "left behind: " << (requests != 0 ? "the request" : "the late reply") << ", "
-            << (stays == 0 ? 0 : left.BlockSize(stays)) << " bytes\n";
+  EXPECT_TRUE(left.Queue(kIm, QueueKind::kDirect).empty());
+  EXPECT_TRUE(left.Queue(GameName("asking"), QueueKind::kDirect).empty());
   EXPECT_EQ("", left.Violation());
   Quit(*im);
 }
