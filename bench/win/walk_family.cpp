@@ -141,12 +141,12 @@ void RegisterHonestAgents(AgentChannel& keeper, const AgentWindows& windows, int
 }
 
 // Gives the keeper `window` and fills `bytes` with nodes naming its record.
-void CraftNodes(ListedRegion& crafted, uint64_t window, int64_t bytes) {
-  AgentChannel& keeper = crafted.Keeper();
+void CraftNodes(ListedRegion& side, uint64_t window, int64_t bytes) {
+  AgentChannel& keeper = side.Keeper();
   LockGuard guard(keeper.Lock());
   PublishRecordWindow(keeper.Region(), ResolveAgentRecord(keeper.Region(), keeper.SelfNode()),
                       window);
-  const int64_t count = bytes / (kNameNodeSize + kBlockPayload);
+  const int64_t count = crafted::NodesInBytes(bytes);
   Require(
       static_cast<int64_t>(
           crafted::NodesNamingOneRecord(keeper.Region(), keeper.SelfNode(), count).size()) == count,

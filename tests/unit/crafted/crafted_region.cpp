@@ -102,6 +102,10 @@ std::vector<RegionOffset> NodesNamingOneRecord(RegionView& region, RegionOffset 
   return added;
 }
 
+int64_t NodesInBytes(int64_t bytes) {
+  return bytes / (kBlockPayload + kNameNodeSize);
+}
+
 WalledQueue::WalledQueue(int64_t fragments, int64_t posts, int wall)
     : bytes(static_cast<size_t>(kRegionSize), 0), view(bytes.data(), bytes.size()) {
   InitializeRegion(view);

@@ -41,6 +41,8 @@ void RelinkQueue(RegionView& region, RegionOffset head, const std::vector<Region
 // (it then keeps those that fitted).
 std::vector<RegionOffset> NodesNamingOneRecord(RegionView& region, RegionOffset node,
                                                int64_t count);
+// How many of those nodes `bytes` of the block area hold.
+int64_t NodesInBytes(int64_t bytes);
 
 // An 8 MiB region holding `fragments` fragments low in the block area, then
 // `posts` posts queued to one agent, each followed by `wall` used blocks (as
