@@ -313,7 +313,11 @@ typedef struct KxLinkAgentInfo {
   int32_t node;
 } KxLinkAgentInfo;
 
-/* The agents registered in the agent's region, in name order. Any thread. */
+/* The agents registered in the agent's region, in name order. Any thread.
+ * The system is asked about each distinct window once per call; a registry
+ * that another process has crafted (names leading to one record, again and
+ * again) gives a list that ends once the call has taken as many steps as two
+ * walks over the region, which an honest registry never reaches. */
 KXLINK_API KxLinkResult KxLinkListAgents(KxLinkAgent* agent, KxLinkList** list);
 /* A number that grows by one at each call that finds the region's agents
  * (their names, windows, liveness) otherwise than the call before: poll it to

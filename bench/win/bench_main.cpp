@@ -42,6 +42,8 @@ const Family kFamilies[] = {
     {"queue", QueueFamily},
     {"store",
      [](const TimingPlan& plan, const Targets&, RatioTable& ratios) { StoreFamily(plan, ratios); }},
+    {"walks",
+     [](const TimingPlan& plan, const Targets&, RatioTable& ratios) { WalksFamily(plan, ratios); }},
     {"contention", ContentionFamily},
 };
 
@@ -93,7 +95,7 @@ int main(int argc, char** argv) {
   if (plan.roundSeconds <= 0 || plan.rounds <= 0 || argc > 4 || !kx::bench::KnownFamily(only)) {
     std::fprintf(stderr,
                  "usage: kxbench [round seconds > 0] [rounds > 0] "
-                 "[payload|post-rate|agents|queue|store|contention]\n");
+                 "[payload|post-rate|agents|queue|store|walks|contention]\n");
     return 2;
   }
   try {

@@ -24,6 +24,9 @@ void AgentsFamily(const TimingPlan& plan, RatioTable& ratios);
 void QueueFamily(const TimingPlan& plan, const Targets& to, RatioTable& ratios);
 // The store through the exports at 10, 1,000 and 10,000 keys.
 void StoreFamily(const TimingPlan& plan, RatioTable& ratios);
+// Listing the agents through kxlink.dll on a crafted registry against an
+// honest one of the same size.
+void WalksFamily(const TimingPlan& plan, RatioTable& ratios);
 // Request, post and store set of a game idle and while other processes
 // flood the IM client or loop store sets, against the same calls made of
 // bare platform calls under the same loads; fairness between contenders.

@@ -9,7 +9,7 @@
 namespace {
 
 // The entry of a list at `index`, or the result that refuses the call.
-KxLinkResult EntryAt(const KxLinkList* list, size_t index, const kx::LinkAgentEntry*& entry) {
+KxLinkResult EntryAt(const KxLinkList* list, size_t index, const kx::ListedAgent*& entry) {
   if (list == nullptr) {
     return KX_LINK_NULL_ARGUMENT;
   }
@@ -20,14 +20,15 @@ KxLinkResult EntryAt(const KxLinkList* list, size_t index, const kx::LinkAgentEn
   return KX_LINK_OK;
 }
 
+using EntryText = const std::string& (*)(const kx::ListedAgent& entry);
+
 // One text of the entry at `index`, copied into the caller's buffer.
-KxLinkResult CopyEntryText(const char* call, const KxLinkList* list, size_t index,
-                           std::string kx::LinkAgentEntry::*text, char* buffer, size_t size,
-                           size_t* needed) {
+KxLinkResult CopyEntryText(const char* call, const KxLinkList* list, size_t index, EntryText text,
+                           char* buffer, size_t size, size_t* needed) {
   return kx::LinkCall({call}, [&] {
-    const kx::LinkAgentEntry* entry = nullptr;
+    const kx::ListedAgent* entry = nullptr;
     const KxLinkResult found = EntryAt(list, index, entry);
-    return found == KX_LINK_OK ? kx::CopyText(entry->*text, buffer, size, needed) : found;
+    return found == KX_LINK_OK ? kx::CopyText(text(*entry), buffer, size, needed) : found;
   });
 }
 
@@ -94,13 +95,15 @@ KxLinkResult KxLinkListCount(const KxLinkList* list, size_t* count) {
 
 KxLinkResult KxLinkListName(const KxLinkList* list, size_t index, char* buffer, size_t size,
                             size_t* needed) {
-  return CopyEntryText("KxLinkListName", list, index, &kx::LinkAgentEntry::name, buffer, size,
-                       needed);
+  return CopyEntryText(
+      "KxLinkListName", list, index,
+      [](const kx::ListedAgent& entry) -> const std::string& { return entry.name; }, buffer, size,
+      needed);
 }
 
 KxLinkResult KxLinkListAgentInfo(const KxLinkList* list, size_t index, KxLinkAgentInfo* info) {
   return kx::LinkCall({"KxLinkListAgentInfo"}, [&] {
-    const kx::LinkAgentEntry* entry = nullptr;
+    const kx::ListedAgent* entry = nullptr;
     const KxLinkResult found = EntryAt(list, index, entry);
     if (found != KX_LINK_OK) {
       return found;
@@ -109,7 +112,7 @@ KxLinkResult KxLinkListAgentInfo(const KxLinkList* list, size_t index, KxLinkAge
       return KX_LINK_NULL_ARGUMENT;
     }
     info->alive = entry->alive ? 1 : 0;
-    info->processId = entry->processId;
+    info->processId = entry->owner.processId;
     info->node = entry->node;
     return KX_LINK_OK;
   });
@@ -117,13 +120,15 @@ KxLinkResult KxLinkListAgentInfo(const KxLinkList* list, size_t index, KxLinkAge
 
 KxLinkResult KxLinkListExecutable(const KxLinkList* list, size_t index, char* buffer, size_t size,
                                   size_t* needed) {
-  return CopyEntryText("KxLinkListExecutable", list, index, &kx::LinkAgentEntry::executable, buffer,
-                       size, needed);
+  return CopyEntryText(
+      "KxLinkListExecutable", list, index,
+      [](const kx::ListedAgent& entry) -> const std::string& { return entry.owner.image; }, buffer,
+      size, needed);
 }
 
 KxLinkResult KxLinkListQueued(const KxLinkList* list, size_t index, size_t* count) {
   return kx::LinkCall({"KxLinkListQueued"}, [&] {
-    const kx::LinkAgentEntry* entry = nullptr;
+    const kx::ListedAgent* entry = nullptr;
     const KxLinkResult found = EntryAt(list, index, entry);
     if (found != KX_LINK_OK) {
       return found;
@@ -131,7 +136,7 @@ KxLinkResult KxLinkListQueued(const KxLinkList* list, size_t index, size_t* coun
     if (count == nullptr) {
       return KX_LINK_NULL_ARGUMENT;
     }
-    *count = static_cast<size_t>(entry->queued);
+    *count = static_cast<size_t>(entry->queuedPosts);
     return KX_LINK_OK;
   });
 }

@@ -59,7 +59,7 @@ bool LinkAgent::OnOpeningThread() const {
 
 uint64_t LinkAgent::ChangeCount() {
   Fingerprint print;
-  for (const LinkAgentEntry& entry : channel_->Agents(false)) {
+  for (const ListedAgent& entry : channel_->Agents(false)) {
     print.Add(entry.name.data(), entry.name.size() + 1);
     print.AddNumber(entry.node);
     print.AddNumber(entry.window);

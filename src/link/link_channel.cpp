@@ -109,13 +109,6 @@ class CallHold {
   LockGuard guard_;
 };
 
-// The window of the peer's record; 0 when the node names no valid record or
-// the record has no window.
-uint64_t PeerWindow(const RegionView& region, RegionOffset node) {
-  const RegionOffset record = ResolveAgentRecord(region, node);
-  return record == 0 ? 0 : RecordWindow(region, record);
-}
-
 }  // namespace
 
 LinkOutcome LinkChannel::Post(const char* peer, const Packet& packet) {
@@ -164,32 +157,16 @@ LinkOutcome LinkChannel::Request(const char* peer, const Packet& request, Packet
   return LinkOutcome::kNoReply;
 }
 
-std::vector<LinkAgentEntry> LinkChannel::Agents(bool withOwners) {
-  std::vector<LinkAgentEntry> agents;
+std::vector<ListedAgent> LinkChannel::Agents(bool withOwners) {
+  std::vector<ListedAgent> agents;
   {
     const CallHold hold(*channel_);
-    const RegionView& region = channel_->Region();
-    WalkBudget queueWalks(region);
-    WalkTree(region, kAgentRoot, [&](const TreeNodeInfo& node) {
-      if (node.keyReadable) {
-        LinkAgentEntry entry;
-        entry.name.assign(node.key);
-        entry.node = static_cast<int32_t>(node.offset);
-        entry.window = PeerWindow(region, static_cast<RegionOffset>(node.offset));
-        entry.queued = QueuedPosts(region, static_cast<RegionOffset>(node.offset), queueWalks);
-        agents.push_back(std::move(entry));
-      }
-      return true;
-    });
+    WalkBudget budget(channel_->Region());
+    agents = ReadAgentList(channel_->Region(), budget);
   }
-  for (LinkAgentEntry& entry : agents) {
-    entry.alive = entry.window != 0 && channel_->Windows().IsWindow(entry.window);
-    if (withOwners && entry.alive) {
-      WindowOwner owner = FindWindowOwner(entry.window);
-      entry.processId = owner.processId;
-      entry.executable = std::move(owner.image);
-    }
-  }
+  Win32WindowOwners platform;
+  WindowAnswers answers(platform, withOwners);
+  AnswerWindows(agents, answers);
   return agents;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "packet/packet.h"
+#include "region/agent_listing.h"
 #include "region/connect_result.h"
 #include "region/shared_store.h"
 
@@ -56,19 +57,6 @@ enum class LinkOutcome {
 // The boundary turns it into KX_LINK_REGION_BUSY.
 struct LinkRegionBusy {};
 
-// A registered agent as the registry holds it, with the owner of its window
-// when asked for.
-struct LinkAgentEntry {
-  std::string name;
-  int32_t node = 0;
-  uint64_t window = 0;
-  bool alive = false;
-  // The posts waiting in its queue when the registry was read.
-  int64_t queued = 0;
-  uint32_t processId = 0;
-  std::string executable;
-};
-
 class LinkChannel {
  public:
   // Opens `regionName` and registers `agentName` with the agent window on the
@@ -91,10 +79,11 @@ class LinkChannel {
   LinkOutcome Request(const char* peer, const Packet& request, Packet& reply,
                       uint32_t timeoutMilliseconds);
 
-  // The registered agents in name order; with `withOwners`, also whether
-  // each window exists, its process and that process's executable. This and
-  // the store calls throw LinkRegionBusy when the lock cannot be taken.
-  std::vector<LinkAgentEntry> Agents(bool withOwners);
+  // The registered agents in name order (as ReadAgentList reads them), each
+  // with whether its window exists; with `withOwners`, also the window's
+  // process and that process's executable. This and the store calls throw
+  // LinkRegionBusy when the lock cannot be taken.
+  std::vector<ListedAgent> Agents(bool withOwners);
 
   bool StoreSet(const char* key, const CellValue& value);
   std::optional<StoredValue> StoreLookup(const char* key);

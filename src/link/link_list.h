@@ -8,5 +8,5 @@
 #include "link/link_channel.h"
 
 struct KxLinkList {
-  std::vector<kx::LinkAgentEntry> entries;
+  std::vector<kx::ListedAgent> entries;
 };

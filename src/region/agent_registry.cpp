@@ -58,11 +58,6 @@ uint64_t AgentWindow(const RegionView& region, RegionOffset node) {
   return record == 0 ? 0 : RecordWindow(region, record);
 }
 
-int64_t QueuedPosts(const RegionView& region, RegionOffset node, WalkBudget& budget) {
-  const RegionOffset record = ResolveAgentRecord(region, node);
-  return record == 0 ? 0 : CountQueuedMessages(region, PostQueueOf(record), budget);
-}
-
 RegionOffset AgentNameBlock(const RegionView& region, int64_t node) {
   return region.I32(node + kNodeName);
 }

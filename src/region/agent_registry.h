@@ -8,7 +8,6 @@
 #include "packet/packet.h"
 #include "region/connect_result.h"
 #include "region/region_view.h"
-#include "region/walk_budget.h"
 #include "region/window_system_port.h"
 
 namespace kx {
@@ -34,11 +33,6 @@ void PublishRecordWindow(RegionView& region, RegionOffset record, uint64_t windo
 // The window published for the agent of a registry node; 0 when the node
 // does not resolve to a valid record.
 uint64_t AgentWindow(const RegionView& region, RegionOffset node);
-
-// The posts waiting in the post queue of a registry node's agent, counted
-// as CountQueuedMessages counts (one walk budget serves a whole listing);
-// 0 when the node does not resolve to a valid record.
-int64_t QueuedPosts(const RegionView& region, RegionOffset node, WalkBudget& budget);
 
 // The key block holding the agent name of a registry node.
 RegionOffset AgentNameBlock(const RegionView& region, int64_t node);

@@ -46,6 +46,10 @@ WindowOwner FindWindowOwner(uint64_t window) {
   return owner;
 }
 
+bool Win32WindowOwners::IsWindow(uint64_t window) {
+  return ::IsWindow(reinterpret_cast<HWND>(static_cast<uintptr_t>(window))) != FALSE;
+}
+
 std::string DescribeWindowOwner(uint64_t window) {
   const WindowOwner owner = FindWindowOwner(window);
   if (owner.processId == 0) {

@@ -4,19 +4,20 @@
 #include <cstdint>
 #include <string>
 
-namespace kx {
+#include "trace/core/window_owners.h"
 
-struct WindowOwner {
-  // 0 when the window does not exist.
-  uint32_t processId = 0;
-  // The full path of the process's executable as UTF-8; empty when the
-  // process cannot be opened for the query.
-  std::string image;
-};
+namespace kx {
 
 WindowOwner FindWindowOwner(uint64_t window);
 
 // "pid 1234 C:\path\game.exe", or "no window" for a window that is gone.
 std::string DescribeWindowOwner(uint64_t window);
+
+// The platform's answers for a listing: IsWindow, and FindWindowOwner.
+class Win32WindowOwners final : public WindowOwnerPort {
+ public:
+  bool IsWindow(uint64_t window) override;
+  WindowOwner FindOwner(uint64_t window) override { return FindWindowOwner(window); }
+};
 
 }  // namespace kx

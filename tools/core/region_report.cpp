@@ -5,6 +5,7 @@
 #include "packet/packet.h"
 #include "region/agent_registry.h"
 #include "region/region_walk.h"
+#include "region/walk_budget.h"
 #include "report_notes.h"
 
 namespace kx {
@@ -24,22 +25,40 @@ std::string KeyOf(const TreeNodeInfo& node, std::vector<std::string>& notes) {
   return std::string(node.key);
 }
 
+// What the agents of one report share: the platform's answers about their
+// windows, and one budget for all their queue walks.
+struct AgentSurvey {
+  AgentSurvey(const RegionView& region, WindowOwnerPort& windows)
+      : answers(windows, true), queueWalks(region) {}
+
+  WindowAnswers answers;
+  WalkBudget queueWalks;
+};
+
 QueueDepth MeasureQueue(const RegionView& region, RegionOffset head, const std::string& what,
-                        std::vector<std::string>& notes) {
+                        WalkBudget& budget, std::vector<std::string>& notes) {
   QueueDepth result;
-  const WalkResult walk = WalkQueue(region, head, [&result](const QueueNodeInfo&) {
+  const WalkResult walk = WalkQueue(region, head, [&](const QueueNodeInfo&) {
+    if (!budget.Take()) {
+      return false;
+    }
     ++result.depth;
     return true;
   });
   if (walk.status == WalkStatus::kBroken) {
     result.intact = false;
     AddReportNote(notes, BrokenAt(what, walk));
+  } else if (walk.status == WalkStatus::kStopped) {
+    result.intact = false;
+    AddReportNote(notes, what + " is not counted past offset " + std::to_string(walk.at) +
+                             ": the queue walks of this report took as many steps as two walks"
+                             " over the region");
   }
   return result;
 }
 
-AgentReport DescribeAgent(const RegionView& region, const TreeNodeInfo& node,
-                          const WindowLivenessTest& isWindow, std::vector<std::string>& notes) {
+AgentReport DescribeAgent(const RegionView& region, const TreeNodeInfo& node, AgentSurvey& survey,
+                          std::vector<std::string>& notes) {
   AgentReport agent;
   agent.node = static_cast<RegionOffset>(node.offset);
   agent.name = KeyOf(node, notes);
@@ -49,10 +68,15 @@ AgentReport DescribeAgent(const RegionView& region, const TreeNodeInfo& node,
     return agent;
   }
   agent.window = RecordWindow(region, agent.record);
-  agent.alive = agent.window != 0 && isWindow && isWindow(agent.window);
+  const WindowAnswer& answer = survey.answers.For(agent.window);
+  agent.alive = answer.alive;
+  agent.ownerProcessId = answer.owner.processId;
+  agent.ownerImage = answer.owner.image;
   const std::string of = " queue of agent node " + std::to_string(node.offset);
-  agent.postQueue = MeasureQueue(region, PostQueueOf(agent.record), "the post" + of, notes);
-  agent.directQueue = MeasureQueue(region, DirectQueueOf(agent.record), "the direct" + of, notes);
+  agent.postQueue =
+      MeasureQueue(region, PostQueueOf(agent.record), "the post" + of, survey.queueWalks, notes);
+  agent.directQueue = MeasureQueue(region, DirectQueueOf(agent.record), "the direct" + of,
+                                   survey.queueWalks, notes);
   return agent;
 }
 
@@ -118,12 +142,13 @@ AllocatorReport SummarizeBlocks(const RegionView& region, std::vector<std::strin
 
 }  // namespace
 
-RegionReport InspectRegion(const RegionView& region, const WindowLivenessTest& isWindow) {
+RegionReport InspectRegion(const RegionView& region, WindowOwnerPort& windows) {
   RegionReport report;
   report.mappedSize = region.MappedSize();
   report.storedRegionSize = region.StoredRegionSize();
+  AgentSurvey survey(region, windows);
   const WalkResult agents = WalkTree(region, kAgentRoot, [&](const TreeNodeInfo& node) {
-    report.agents.push_back(DescribeAgent(region, node, isWindow, report.notes));
+    report.agents.push_back(DescribeAgent(region, node, survey, report.notes));
     return true;
   });
   if (agents.status == WalkStatus::kBroken) {

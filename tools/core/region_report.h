@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,12 +12,9 @@
 #include "packet_text.h"
 #include "region/check_region.h"
 #include "region/region_view.h"
+#include "trace/core/window_owners.h"
 
 namespace kx {
-
-// Whether a window handle found in a record still names a window. On Windows
-// it is IsWindow; the unit tests pass their own.
-using WindowLivenessTest = std::function<bool(uint64_t window)>;
 
 struct QueueDepth {
   int64_t depth = 0;
@@ -85,6 +81,13 @@ struct RegionReport {
   int64_t frames = 0;
 };
 
-RegionReport InspectRegion(const RegionView& region, const WindowLivenessTest& isWindow);
+// The report of a region image. `windows` tells whether the windows that
+// records name live and who owns them (on Windows the platform's answers, in
+// the unit tests their own); it is asked about each distinct window once,
+// however many nodes name it. The queue walks of one report together take
+// at most two region walks' steps: a queue that many nodes name is walked
+// for each only while steps are left, and the depths past that are marked
+// not intact, with a note.
+RegionReport InspectRegion(const RegionView& region, WindowOwnerPort& windows);
 
 }  // namespace kx

@@ -33,10 +33,6 @@ BOOL WINAPI OnConsoleControl(DWORD) {
   return TRUE;
 }
 
-bool IsLiveWindow(uint64_t window) {
-  return IsWindow(reinterpret_cast<HWND>(static_cast<uintptr_t>(window))) != FALSE;
-}
-
 // The report of one copy of the region, or nothing with the exit code and
 // what was printed instead (no region, or a copy that failed).
 std::optional<RegionReport> ReadReport(const InspectOptions& options, int& exitCode) {
@@ -56,14 +52,8 @@ std::optional<RegionReport> ReadReport(const InspectOptions& options, int& exitC
       break;
   }
   const RegionView view(snapshot.bytes.data(), snapshot.bytes.size());
-  RegionReport report = InspectRegion(view, IsLiveWindow);
-  for (AgentReport& agent : report.agents) {
-    if (agent.alive) {
-      WindowOwner owner = FindWindowOwner(agent.window);
-      agent.ownerProcessId = owner.processId;
-      agent.ownerImage = std::move(owner.image);
-    }
-  }
+  Win32WindowOwners windows;
+  RegionReport report = InspectRegion(view, windows);
   if (!snapshot.note.empty()) {
     report.notes.insert(report.notes.begin(), snapshot.note);
   }

@@ -74,6 +74,38 @@ void RelinkQueue(RegionView& region, RegionOffset head, const std::vector<Region
   region.SetI32(head + kQueuePrev, static_cast<int32_t>(prev));
 }
 
+std::vector<RegionOffset> NodesNamingOneRecord(RegionView& region, RegionOffset node,
+                                               int64_t count) {
+  int64_t link = kAgentRoot + kNodeLeft;
+  int64_t parent = kAgentRoot;
+  while (region.I32(link) != 0) {
+    parent = region.I32(link);
+    link = parent + kNodeRight;
+  }
+  std::vector<RegionOffset> added;
+  for (int64_t i = 0; i < count; ++i) {
+    const RegionOffset made = AllocateBlock(region, kNameNodeSize);
+    if (made == 0) {
+      return {};
+    }
+    region.SetI32(made + kNodeLeft, 0);
+    region.SetI32(made + kNodeRight, 0);
+    region.SetI32(made + kNodeParent, static_cast<int32_t>(parent));
+    for (const int32_t field : {kNodeName, kNodeValue, kNodeValueLength}) {
+      region.SetI32(made + field, region.I32(int64_t{node} + field));
+    }
+    region.SetI32(link, made);
+    added.push_back(made);
+    parent = made;
+    link = made + kNodeRight;
+  }
+  return added;
+}
+
+int64_t NodesInBytes(int64_t bytes) {
+  return bytes / (kBlockPayload + kNameNodeSize);
+}
+
 WalledQueue::WalledQueue(int64_t fragments, int64_t posts, int wall)
     : bytes(static_cast<size_t>(kRegionSize), 0), view(bytes.data(), bytes.size()) {
   InitializeRegion(view);

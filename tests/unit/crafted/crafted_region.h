@@ -34,6 +34,16 @@ void ShuffleFragments(RegionView& region, const std::vector<int64_t>& fragments,
 // same nodes whose order is no longer their address order.
 void RelinkQueue(RegionView& region, RegionOffset head, const std::vector<RegionOffset>& order);
 
+// Hangs `count` registry nodes below the rightmost node of the agent tree,
+// each the right child of the one before, all naming the key and the record
+// of registry node `node`: a well-linked tree whose every added entry is that
+// one agent. The nodes added; empty when the region cannot hold them all
+// (it then keeps those that fitted).
+std::vector<RegionOffset> NodesNamingOneRecord(RegionView& region, RegionOffset node,
+                                               int64_t count);
+// How many of those nodes `bytes` of the block area hold.
+int64_t NodesInBytes(int64_t bytes);
+
 // An 8 MiB region holding `fragments` fragments low in the block area, then
 // `posts` posts queued to one agent, each followed by `wall` used blocks (as
 // a queue fills while other agents allocate between its posts), then the

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <set>
 #include <vector>
 
+#include "crafted_region.h"
 #include "region/agent_registry.h"
 #include "region/allocator.h"
 #include "region/message_queue.h"
@@ -18,11 +20,21 @@
 namespace kx {
 namespace {
 
-// Windows that exist are the ones the test says exist.
-class FakeWindows : public WindowSystemPort {
+// Windows that exist are the ones the test says exist, all of process 77;
+// every question about a window is counted.
+class FakeWindows : public WindowSystemPort, public WindowOwnerPort {
  public:
   std::set<uint64_t> live;
-  bool IsWindow(uint64_t window) override { return live.count(window) != 0; }
+  std::map<uint64_t, int> asked;
+  std::map<uint64_t, int> ownersAsked;
+  bool IsWindow(uint64_t window) override {
+    ++asked[window];
+    return live.count(window) != 0;
+  }
+  WindowOwner FindOwner(uint64_t window) override {
+    ++ownersAsked[window];
+    return {77, "C:\\Games\\im client.exe"};
+  }
   void BringToForeground(uint64_t) override {}
   bool PostWake(uint64_t, RegionOffset) override { return true; }
   void DestroyAgentWindow(uint64_t) override {}
@@ -80,7 +92,9 @@ class InspectedRegion : public ::testing::Test {
   }
   RegionOffset Record(RegionOffset node) { return ResolveAgentRecord(view_, node); }
   RegionReport Inspect() {
-    return InspectRegion(view_, [this](uint64_t w) { return windows_.IsWindow(w); });
+    windows_.asked.clear();
+    windows_.ownersAsked.clear();
+    return InspectRegion(view_, windows_);
   }
   // The block that holds a payload offset.
   RegionOffset BlockOf(RegionOffset payload) { return payload - kBlockPayload; }
@@ -104,12 +118,14 @@ TEST_F(InspectedRegion, ListsAgentsInNameOrderWithWindowsLivenessAndQueueDepths)
   EXPECT_EQ(im.record, Record(im_));
   EXPECT_EQ(im.window, 0x10042u);
   EXPECT_TRUE(im.alive);
+  EXPECT_EQ(im.ownerProcessId, 77u);
   EXPECT_EQ(im.postQueue.depth, 2);
   EXPECT_EQ(im.directQueue.depth, 0);
   EXPECT_EQ(game.name, "kx_vngame_old_name_");
   EXPECT_EQ(game.node, game_);
   EXPECT_EQ(game.window, 0x20077u);
   EXPECT_FALSE(game.alive);
+  EXPECT_EQ(game.ownerProcessId, 0u) << "a dead window has no owner to ask";
   EXPECT_EQ(game.postQueue.depth, 0);
   EXPECT_EQ(game.directQueue.depth, 1);
   EXPECT_TRUE(im.postQueue.intact && game.directQueue.intact);
@@ -183,6 +199,38 @@ TEST_F(InspectedRegion, CyclesAndWildLinksEndTheWalksWithNotes) {
   }
 }
 
+TEST_F(InspectedRegion, NodesCraftedToNameOneRecordAskAboutItsWindowOnce) {
+  ASSERT_EQ(crafted::NodesNamingOneRecord(view_, im_, 2000).size(), 2000u);
+  const RegionReport report = Inspect();
+  ASSERT_EQ(report.agents.size(), 2002u);
+  EXPECT_EQ(windows_.asked, (std::map<uint64_t, int>{{0x10042, 1}, {0x20077, 1}}));
+  EXPECT_EQ(windows_.ownersAsked, (std::map<uint64_t, int>{{0x10042, 1}}));
+  for (const AgentReport& agent : report.agents) {
+    EXPECT_EQ(agent.alive, agent.window == 0x10042u) << agent.node;
+    EXPECT_EQ(agent.ownerProcessId, agent.alive ? 77u : 0u) << agent.node;
+  }
+}
+
+TEST_F(InspectedRegion, TheQueueWalksOfAReportTogetherTakeAtMostTwoRegionWalks) {
+  // The im agent's post queue loops without coming back to its head, and
+  // three more nodes name its record: each walk of that queue runs until the
+  // walk's own limit.
+  const RegionOffset head = Record(im_) + kRecordPostQueue;
+  const RegionOffset first = view_.I32(head + kQueueNext);
+  view_.SetI32(view_.I32(first + kQueueNext) + kQueueNext, first);
+  ASSERT_EQ(crafted::NodesNamingOneRecord(view_, im_, 3).size(), 3u);
+  const RegionReport report = Inspect();
+  ASSERT_EQ(report.agents.size(), 5u);
+  int64_t steps = 0;
+  for (const AgentReport& agent : report.agents) {
+    steps += agent.postQueue.depth + agent.directQueue.depth;
+  }
+  EXPECT_LE(steps, 2 * view_.MaxWalkSteps());
+  EXPECT_FALSE(report.agents.back().postQueue.intact);
+  EXPECT_NE(FormatReportText(report).find("took as many steps as two walks over the region"),
+            std::string::npos);
+}
+
 TEST_F(InspectedRegion, AnAgentNodeWithoutAValidRecordIsShownAsSuch) {
   view_.SetU64(Record(game_) + kRecordMagic, 0);
   const RegionReport report = Inspect();
@@ -198,7 +246,8 @@ TEST_F(InspectedRegion, TextAndJsonCarryTheSameFigures) {
   const std::string text = FormatReportText(report);
   const std::string json = FormatReportJson(report);
   const std::string im = std::to_string(im_);
-  EXPECT_NE(text.find("kx_im_name_  node " + im + "  window 0x10042  alive  post queue 2"),
+  EXPECT_NE(text.find("kx_im_name_  node " + im +
+                      "  window 0x10042  alive  pid 77 im client.exe  post queue 2"),
             std::string::npos)
       << text;
   EXPECT_NE(text.find("window 0x20077  dead"), std::string::npos) << text;
@@ -277,11 +326,16 @@ TEST(RegionReportOnGarbage, AnyImageGivesAReportWithoutFaults) {
   }
   const std::vector<std::vector<uint8_t>> images = {image, std::vector<uint8_t>(4096, 0xFF),
                                                     std::vector<uint8_t>(20, 0)};
+  // Every window that a record names lives.
+  class AllLive : public WindowOwnerPort {
+    bool IsWindow(uint64_t) override { return true; }
+    WindowOwner FindOwner(uint64_t) override { return {1, "x.exe"}; }
+  } windows;
   for (std::vector<uint8_t> bytes : images) {
     RegionView view(bytes.data(), bytes.size());
     view.SetI32(kAgentRoot, 64);
     view.SetI32(64 + kNodeLeft, 64);
-    const RegionReport report = InspectRegion(view, [](uint64_t) { return true; });
+    const RegionReport report = InspectRegion(view, windows);
     EXPECT_FALSE(report.check.ok);
     EXPECT_FALSE(FormatReportJson(report).empty());
   }
