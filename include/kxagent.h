@@ -166,9 +166,14 @@ KXAGENT_API bool AgentPostToLauncher(const struct KxPacket* packet);
  * messages for about 5 seconds counts as hung, and the call returns false
  * at once. True when the reply's command and values were read into `reply`
  * (its read cursor stays where it was); on false `reply` is unchanged. A
- * false that came from the limit leaves the request, or the peer's late
- * reply, in the region: the request until the peer unregisters, the reply
- * until this agent disconnects. Null packets return false. */
+ * false that came from the limit leaves the request in the region until the
+ * peer takes it, unregisters or has its name taken over; the peer's late
+ * reply is released when this thread next retrieves messages
+ * (AgentPumpMessage or the game's own loop) and never reaches the inbox.
+ * Every region call waits for the region's mutex at most 1 second: while
+ * another process holds it longer (it has stopped), each call gives its
+ * failure result (false, 0 or "", a store write keeps the old value).
+ * Null packets return false. */
 KXAGENT_API bool AgentSendToIm(const struct KxPacket* request, struct KxPacket* reply);
 KXAGENT_API bool AgentSendToLauncher(const struct KxPacket* request, struct KxPacket* reply);
 

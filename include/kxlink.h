@@ -95,7 +95,9 @@ typedef int32_t KxLinkResult;
  * or the peer's window message queue is. */
 #define KX_LINK_NOT_QUEUED 13
 /* The peer did not answer the request within the time-out (or its thread is
- * hung); its answer, should it come later, is dropped. */
+ * hung). Should its answer come later, the reply is released when the
+ * requesting thread next looks at its messages (a request, KxLinkPump or
+ * the program's own loop); it reaches no callback. */
 #define KX_LINK_TIMED_OUT 14
 /* The peer answered without a reply that could be read. */
 #define KX_LINK_NO_REPLY 15

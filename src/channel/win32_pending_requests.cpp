@@ -1,7 +1,7 @@
 #include "channel/win32_pending_requests.h"
 
-#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <vector>
 
 namespace kx {
@@ -46,15 +46,15 @@ void KeepLibraryLoaded() {
 // it and no sink is called after its owner is gone.
 void HandLateAnswer(uint64_t id, int64_t result) {
   const LeftLock lock;
-  auto found = std::find_if(g_left.begin(), g_left.end(),
-                            [id](const LeftRequest& left) { return left.id == id; });
-  if (found == g_left.end()) {
-    return;
+  for (auto left = g_left.begin(); left != g_left.end(); ++left) {
+    if (left->id == id) {
+      LateAnswerSink* sink = left->sink;
+      g_left.erase(left);
+      g_leftCount.store(g_left.size());
+      sink->LateAnswer(result);
+      return;
+    }
   }
-  LateAnswerSink* sink = found->sink;
-  g_left.erase(found);
-  g_leftCount.store(g_left.size());
-  sink->LateAnswer(result);
 }
 
 }  // namespace
@@ -112,7 +112,13 @@ void ForgetLateAnswers(const LateAnswerSink& sink) {
     return;
   }
   const LeftLock lock;
-  std::erase_if(g_left, [&sink](const LeftRequest& left) { return left.sink == &sink; });
+  // A loop rather than a lambda: the compiler names a lambda's type after
+  // the source file's full path, which would reach the debug information.
+  for (size_t i = g_left.size(); i-- > 0;) {
+    if (g_left[i].sink == &sink) {
+      g_left.erase(g_left.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
   g_leftCount.store(g_left.size());
 }
 
