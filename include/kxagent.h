@@ -25,6 +25,15 @@
  *   changes only with that packet.
  * - One packet must not be used by two threads at once.
  *
+ * The region's mutex: every Agent and SharedValue call that reads or writes
+ * the shared region waits for its mutex at most 1 second (a healthy holder
+ * keeps it for microseconds). While another process keeps it longer (it has
+ * stopped, in a debugger or on purpose), each such call gives its failure
+ * result after that second (false, 0 or ""; a store write keeps the old
+ * value; a disconnect leaves the name to be taken over), changes nothing,
+ * and the trace says why; everything works again once the holder lets go or
+ * ends. Connecting waits up to 10 seconds.
+ *
  * Texts: narrow texts and keys are bytes, passed as given. Wide texts (UTF-16
  * in the region) and the launcher paths meet the caller in the process's
  * ANSI code page (ordinals 20, 26, 34 and 40 to 44). Converting to it, a
@@ -170,9 +179,6 @@ KXAGENT_API bool AgentPostToLauncher(const struct KxPacket* packet);
  * peer takes it, unregisters or has its name taken over; the peer's late
  * reply is released when this thread next retrieves messages
  * (AgentPumpMessage or the game's own loop) and never reaches the inbox.
- * Every region call waits for the region's mutex at most 1 second: while
- * another process holds it longer (it has stopped), each call gives its
- * failure result (false, 0 or "", a store write keeps the old value).
  * Null packets return false. */
 KXAGENT_API bool AgentSendToIm(const struct KxPacket* request, struct KxPacket* reply);
 KXAGENT_API bool AgentSendToLauncher(const struct KxPacket* request, struct KxPacket* reply);
