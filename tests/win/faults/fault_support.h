@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,6 +39,14 @@ std::unique_ptr<ChildProcess> StartGame(const std::wstring& arguments);
 // checks its open line; null (with a test failure) when it did not register.
 std::unique_ptr<ChildProcess> StartListener(const std::wstring& region, const std::string& agent,
                                             const std::wstring& mode = L"");
+
+// Every test of such a fixture starts and ends with this process not
+// connected.
+class UnconnectedTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Kx().AgentDisconnect(); }
+  void TearDown() override { Kx().AgentDisconnect(); }
+};
 
 // Keeps every message; answers requests with command 8 and no bytes.
 class KeepingListener : public CShareAgentListener {

@@ -20,11 +20,7 @@ constexpr int32_t kStored = 1234;
 // The limit and what a loaded machine may add to it.
 constexpr ULONGLONG kMostACallTakes = kLockWaitMilliseconds + 1500;
 
-class HeldMutexTest : public ::testing::Test {
- protected:
-  void SetUp() override { Kx().AgentDisconnect(); }
-  void TearDown() override { Kx().AgentDisconnect(); }
-};
+class HeldMutexTest : public UnconnectedTest {};
 
 struct HeldCall {
   const char* what;

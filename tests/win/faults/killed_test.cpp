@@ -21,12 +21,7 @@
 namespace kx::test {
 namespace {
 
-// Every test starts and ends with this process not connected.
-class KilledTest : public ::testing::Test {
- protected:
-  void SetUp() override { Kx().AgentDisconnect(); }
-  void TearDown() override { Kx().AgentDisconnect(); }
-};
+class KilledTest : public UnconnectedTest {};
 
 struct MutexWaiter {
   const char* what;
