@@ -24,21 +24,6 @@ std::vector<int64_t> FreeBlocks(const RegionView& region) {
   return blocks;
 }
 
-// The nodes of the queue at `head`, as linked; empty when the walk does
-// not come back to the head.
-std::vector<RegionOffset> QueueNodes(const RegionView& region, RegionOffset head) {
-  std::vector<RegionOffset> nodes;
-  RegionOffset node = region.I32(int64_t{head} + kQueueNext);
-  while (node != head) {
-    if (node <= 0 || static_cast<int64_t>(nodes.size()) > region.MaxWalkSteps()) {
-      return {};
-    }
-    nodes.push_back(node);
-    node = region.I32(int64_t{node} + kQueueNext);
-  }
-  return nodes;
-}
-
 int64_t DamagedOffset(const RegionView& region, const std::vector<RegionOffset>& targets,
                       uint64_t choice) {
   const auto word = static_cast<int64_t>(choice >> 8 & 0xFFFF);
@@ -70,6 +55,19 @@ int32_t DamagedValue(const RegionView& region, int64_t offset, uint64_t choice) 
 }
 
 }  // namespace
+
+std::vector<RegionOffset> QueueNodes(const RegionView& region, RegionOffset head) {
+  std::vector<RegionOffset> nodes;
+  RegionOffset node = region.I32(int64_t{head} + kQueueNext);
+  while (node != head) {
+    if (node <= 0 || static_cast<int64_t>(nodes.size()) > region.MaxWalkSteps()) {
+      return {};
+    }
+    nodes.push_back(node);
+    node = region.I32(int64_t{node} + kQueueNext);
+  }
+  return nodes;
+}
 
 void DamageWord(RegionView& region, const std::vector<RegionOffset>& targets, uint64_t choice) {
   const int64_t offset = DamagedOffset(region, targets, choice);

@@ -13,6 +13,10 @@
 
 namespace kx::sim {
 
+// The nodes of the queue at `head`, as its next links reach them; empty
+// when the walk does not come back to the head.
+std::vector<RegionOffset> QueueNodes(const RegionView& region, RegionOffset head);
+
 // Overwrites one word: a header word, a word of one of `targets` (records
 // and queue nodes of live agents) or of the low block area, with a random
 // value, 0, another block's offset or the word with one bit flipped. All

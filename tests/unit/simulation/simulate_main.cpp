@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
     total.damagedWords += outcome.damagedWords;
     total.craftedShapes += outcome.craftedShapes;
     total.rejectedShapes += outcome.rejectedShapes;
+    total.crossedLinks += outcome.crossedLinks;
     total.maxHonestReads = std::max(total.maxHonestReads, outcome.maxHonestReads);
     total.maxDamagedReads = std::max(total.maxDamagedReads, outcome.maxDamagedReads);
     elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -84,13 +85,14 @@ int main(int argc, char** argv) {
       "seeds %llu to %llu passed: %.0f steps, %lld posts, %lld requests (%lld replied), %lld "
       "kills (%lld in the middle of an operation, %lld of them leaving damage), %lld hostile "
       "words, %lld system messages, %lld damaged words, %lld crafted shapes (%lld named by "
-      "CheckRegion); at most %lld words read by one operation on an undamaged region, %lld on a "
-      "damaged one; %.0f steps/s\n",
+      "CheckRegion), %lld crossed links; at most %lld words read by one operation on an "
+      "undamaged region, %lld on a damaged one; %.0f steps/s\n",
       static_cast<unsigned long long>(first), static_cast<unsigned long long>(first + seeds - 1),
       steps, figure(total.posts), figure(total.requests), figure(total.replies),
       figure(total.kills), figure(total.midWriteKills), figure(total.damagingKills),
       figure(total.hostileWords), figure(total.systemMessages), figure(total.damagedWords),
-      figure(total.craftedShapes), figure(total.rejectedShapes), figure(total.maxHonestReads),
-      figure(total.maxDamagedReads), elapsed > 0 ? steps / elapsed : 0.0);
+      figure(total.craftedShapes), figure(total.rejectedShapes), figure(total.crossedLinks),
+      figure(total.maxHonestReads), figure(total.maxDamagedReads),
+      elapsed > 0 ? steps / elapsed : 0.0);
   return 0;
 }

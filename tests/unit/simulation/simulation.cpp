@@ -7,7 +7,10 @@
 #include <optional>
 #include <set>
 #include <tuple>
+#include <utility>
 
+#include "agent_data.h"
+#include "crossed_links.h"
 #include "fake_desktop.h"
 #include "messaging/agent_dispatch.h"
 #include "messaging/agent_messages.h"
@@ -16,6 +19,7 @@
 #include "region/block_words.h"
 #include "region/check_region.h"
 #include "region/message_queue.h"
+#include "region/name_tree.h"
 #include "region/region_access.h"
 #include "region/shared_store.h"
 #include "region/walk_budget.h"
@@ -46,7 +50,37 @@ enum Op : uint32_t {
   kKillMidWrite,
   kDamage,
   kCraft,
+  kCross,
   kOpCount,
+};
+
+// Each kind of step: its name in a failure's step list, and its weight, how
+// often it comes in a seed (StepsOf gives the rarest ones their weight by
+// the seed's class).
+struct StepKind {
+  const char* name;
+  uint32_t weight;
+};
+
+constexpr StepKind kStepKinds[kOpCount] = {
+    {"post", 30}, {"request", 18},       {"pump", 30},  {"start", 4},  {"disconnect", 2},
+    {"kill", 2},  {"hang", 2},           {"stop", 2},   {"resume", 4}, {"hostile", 6},
+    {"store", 6}, {"kill-mid-write", 0}, {"damage", 0}, {"craft", 1},  {"cross", 3},
+};
+
+// The link a cross step points at a live block of another structure, and
+// the healthy call that then goes over it.
+enum CrossedLink : uint32_t {
+  // A queue head's prev link, at a stored text, another agent's queued post
+  // or another agent's queue head; a post or a request to the queue's agent.
+  kCrossedQueueTail,
+  // A store entry's value link, at a queued post or an agent's record; a
+  // set or a remove of the entry.
+  kCrossedStoreValue,
+  // A registry node's value link, at another agent's record; a disconnect
+  // of the node's agent or, for a dead one, a takeover of its name.
+  kCrossedRecord,
+  kCrossedLinkCount,
 };
 
 // What a killed agent was doing when it stopped.
@@ -108,6 +142,35 @@ constexpr int32_t kReplyCommand = 3;
 // How deep a listener's request inside another request's answer may go.
 constexpr int kMaxNesting = 2;
 
+constexpr uint32_t kKeys = 16;
+
+std::string KeyName(uint32_t key) {
+  return "sim.key." + std::to_string(key);
+}
+
+// What a store step stores for `value`: a third remove the key, a third
+// store the number, a third a text of 12 to 59 bytes, long enough that every
+// word past a cell's first eight bytes that a queue link could name lies
+// inside the text.
+enum StoreAction : uint32_t { kRemoveKey, kStoreNumber, kStoreText };
+
+StoreAction ActionFor(uint32_t value) {
+  return static_cast<StoreAction>(value % 3);
+}
+
+std::string TextFor(uint32_t value) {
+  std::string text = "text " + std::to_string(value) + " ";
+  text.resize(12 + value % 48, '.');
+  return text;
+}
+
+bool ReadsAs(const StoredValue& read, uint32_t value) {
+  if (ActionFor(value) == kStoreNumber) {
+    return read.tag == ValueTag::kInt32 && read.number == static_cast<int32_t>(value);
+  }
+  return read.tag == ValueTag::kNarrowText && read.narrow == TextFor(value);
+}
+
 std::string SlotName(size_t slot) {
   if (slot == 0) {
     return "kx_im_name_";
@@ -148,6 +211,10 @@ class World : public region_access::Observer, public test::HoldObserver {
   World() {
     for (uint32_t i = 0; i < kSlots; ++i) {
       slots_[i].listener = std::make_unique<SimListener>(*this, i);
+      slotNames_[i] = SlotName(i);
+    }
+    for (uint32_t key = 0; key < kKeys; ++key) {
+      keyNames_[key] = KeyName(key);
     }
     region_access::SetObserver(this);
     desktop_.mutex.holds = this;
@@ -181,12 +248,14 @@ class World : public region_access::Observer, public test::HoldObserver {
     }
   }
 
-  // A broken promise about messages, the store or CheckRegion, which damaged
-  // bytes void. While an agent is being killed in the middle of an operation
-  // it is held back: the kill may have left damage, and then only
-  // CheckRegion is asked to name it.
+  // A broken promise about messages, the store, CheckRegion or other agents'
+  // data, which damaged bytes void. While an agent is being killed in the
+  // middle of an operation it is held back: the kill may have left damage,
+  // and then only CheckRegion is asked to name it. The call of a cross step
+  // may fail or succeed, over a link that names what it does not own: only
+  // what it leaves of other agents' data, checked after the step, counts.
   void Broken(const std::string& why) {
-    if (damaged_) {
+    if (damaged_ || crossing_) {
       return;
     }
     if (killing_) {
@@ -199,6 +268,7 @@ class World : public region_access::Observer, public test::HoldObserver {
   }
 
   void Writing(int64_t) override {
+    ++writes_;
     const MessageEndpoint* running = desktop_.windows.Running();
     if (running == nullptr) {
       return;
@@ -312,6 +382,7 @@ class World : public region_access::Observer, public test::HoldObserver {
     }
     doomed_ = nullptr;
     doomsNewAgent_ = false;
+    crossing_ = false;
     ReapKilled();
   }
 
@@ -357,10 +428,7 @@ class World : public region_access::Observer, public test::HoldObserver {
         DoStart(slot);
         break;
       case kDisconnect:
-        if (Alive(slot)) {
-          slots_[slot].link->Disconnect();
-          slots_[slot].link.reset();
-        }
+        DoDisconnect(slot);
         break;
       case kKill:
         if (Alive(slot)) {
@@ -386,7 +454,7 @@ class World : public region_access::Observer, public test::HoldObserver {
         DoHostile(slot, other, step.c);
         break;
       case kStore:
-        DoStore(slot, step.b % 16, static_cast<int32_t>(step.c));
+        DoStore(slot, step.b % kKeys, step.c);
         break;
       case kKillMidWrite:
         DoKillMidWrite(slot, step.b, step.c);
@@ -397,6 +465,9 @@ class World : public region_access::Observer, public test::HoldObserver {
       case kCraft:
         DoCraft(slot, step.b, step.c);
         break;
+      case kCross:
+        DoCross(slot, other, step.c);
+        break;
       default:
         break;
     }
@@ -406,6 +477,7 @@ class World : public region_access::Observer, public test::HoldObserver {
     if (!Alive(from) || from == to) {
       return;
     }
+    MayChangeAgent(to);
     const int32_t sequence = nextSequence_++;
     const bool live = Alive(to);
     ++outcome_.posts;
@@ -427,6 +499,9 @@ class World : public region_access::Observer, public test::HoldObserver {
     if (!Alive(from) || from == to || nesting > kMaxNesting) {
       return;
     }
+    // The reply is queued for the requester.
+    MayChangeAgent(from);
+    MayChangeAgent(to);
     const int32_t sequence = nextSequence_++;
     const bool answering = Pumping(to);
     Packet reply;
@@ -488,6 +563,7 @@ class World : public region_access::Observer, public test::HoldObserver {
     if (!Pumping(slot)) {
       return;
     }
+    MayChangeAgent(slot);
     const uint64_t window = slots_[slot].link->Window();
     for (uint32_t i = 0; i < messages; ++i) {
       desktop_.windows.PumpOne(window);
@@ -495,6 +571,7 @@ class World : public region_access::Observer, public test::HoldObserver {
   }
 
   void DoStart(uint32_t slot) {
+    MayChangeAgent(slot);
     Slot& s = slots_[slot];
     if (Alive(slot)) {
       FakeAgent second(desktop_, SlotName(slot).c_str(), nullptr);
@@ -512,6 +589,15 @@ class World : public region_access::Observer, public test::HoldObserver {
     if (!s.link->IsOpen()) {
       Broken("connecting under a free or dead name failed");
     }
+  }
+
+  void DoDisconnect(uint32_t slot) {
+    if (!Alive(slot)) {
+      return;
+    }
+    MayChangeAgent(slot);
+    slots_[slot].link->Disconnect();
+    slots_[slot].link.reset();
   }
 
   // A node of some agent's queue, to aim a hostile word at, or a word of
@@ -538,6 +624,9 @@ class World : public region_access::Observer, public test::HoldObserver {
       DoSystemMessage(slot, aimedAt, choice / 2);
       return;
     }
+    // The receiver's own data only: a post notification has it take its own
+    // oldest post.
+    MayChangeAgent(slot);
     constexpr uint32_t kMessages[] = {WM_AGENT_POST, WM_AGENT_SEND, WM_AGENT_WAKE};
     const uint32_t message = kMessages[choice / 2 % 3];
     const int64_t wParam = AimedWord(aimedAt, choice / 6);
@@ -574,19 +663,20 @@ class World : public region_access::Observer, public test::HoldObserver {
     }
   }
 
-  void DoStore(uint32_t slot, uint32_t key, int32_t value) {
+  void DoStore(uint32_t slot, uint32_t key, uint32_t value) {
     if (!Alive(slot)) {
       return;
     }
+    MayChangeEntry(key);
     FakeAgent& link = *slots_[slot].link;
-    const std::string name = "sim.key." + std::to_string(key);
+    const std::string name = KeyName(key);
     const RunningScope running(desktop_.windows, link);
     LockGuard guard(link.Lock());
     // An agent killed in the middle of a store operation leaves the key as
     // it was or as it was to become.
     const bool known = unknownKeys_.count(key) == 0;
     unknownKeys_.insert(key);
-    if (value % 3 == 0) {
+    if (ActionFor(value) == kRemoveKey) {
       const bool removed = StoreRemove(link.Region(), name.c_str());
       if (known && removed != (store_.count(key) != 0)) {
         Broken("removing " + name + " reported " + std::to_string(removed));
@@ -595,14 +685,18 @@ class World : public region_access::Observer, public test::HoldObserver {
       unknownKeys_.erase(key);
       return;
     }
-    if (!StoreSet(link.Region(), name.c_str(), CellValue::Int32(value))) {
+    const std::string text = TextFor(value);
+    const CellValue cell = ActionFor(value) == kStoreNumber
+                               ? CellValue::Int32(static_cast<int32_t>(value))
+                               : CellValue::Narrow(text.c_str(), static_cast<int32_t>(text.size()));
+    if (!StoreSet(link.Region(), name.c_str(), cell)) {
       Broken("storing " + name + " failed");
       return;
     }
     store_[key] = value;
     unknownKeys_.erase(key);
     const std::optional<StoredValue> read = StoreLookup(link.Region(), name.c_str());
-    if (!read || read->number != value) {
+    if (!read || !ReadsAs(*read, value)) {
       Broken("reading " + name + " back gave another value");
     }
   }
@@ -634,9 +728,10 @@ class World : public region_access::Observer, public test::HoldObserver {
         DoPump(slot, 4);
         break;
       case kKilledStoring:
-        DoStore(slot, choice / 64 % 16, static_cast<int32_t>(choice / 1024));
+        DoStore(slot, choice / 64 % kKeys, choice / 1024);
         break;
       default:
+        MayChangeAgent(slot);
         slots_[slot].link->Disconnect();
         break;
     }
@@ -666,6 +761,7 @@ class World : public region_access::Observer, public test::HoldObserver {
   }
 
   void DoDamage(uint64_t choice) {
+    mayChange_.everything = true;
     RegionView view = View();
     DamageWord(view, DamageTargets(), choice);
     ++outcome_.damagedWords;
@@ -682,6 +778,7 @@ class World : public region_access::Observer, public test::HoldObserver {
     if (count % 2 == 0) {
       crafted = CraftFreeList(view, 64 + count / 2 % 2048, seed);
     } else if (Alive(slot)) {
+      MayChangeAgent(slot);
       const RegionOffset record = ResolveAgentRecord(view, slots_[slot].link->SelfNode());
       crafted = record != 0 && CraftQueue(view, DirectQueueOf(record), 16 + count / 2 % 512, seed);
     }
@@ -695,7 +792,205 @@ class World : public region_access::Observer, public test::HoldObserver {
     }
   }
 
+  // Points one link of a structure at a live block of another, as a hostile
+  // process can, runs the healthy call that goes over the link, and puts
+  // the word back unless the call rewrote it or released its structure. The
+  // call may fail; what it must not do is change what another agent or
+  // entry holds, the block the link named included.
+  void DoCross(uint32_t slot, uint32_t other, uint32_t choice) {
+    crossing_ = true;
+    // The calling agents are live ones, the first from the slots the step
+    // names: most runs have dead agents.
+    const uint32_t live = LiveSlot(slot, 0);
+    switch (choice % kCrossedLinkCount) {
+      case kCrossedQueueTail:
+        CrossQueueTail(live, LiveSlot(other, 1u << live), choice / kCrossedLinkCount);
+        break;
+      case kCrossedStoreValue:
+        CrossStoreValue(live, choice / kCrossedLinkCount);
+        break;
+      default:
+        CrossRecord(slot, other);
+        break;
+    }
+    crossing_ = false;
+  }
+
+  // Points the word at `at`, counted as a crossed link.
+  PointedWord Point(int64_t offset, int32_t at) {
+    RegionView view = View();
+    ++outcome_.crossedLinks;
+    return PointWord(view, offset, at);
+  }
+
+  // The tail link of one of a live agent's queues, at a stored text, a post
+  // queued for another agent or another agent's queue head, then a post or
+  // a request to it: the append writes its node's offset into the tail's
+  // next link.
+  void CrossQueueTail(uint32_t slot, uint32_t from, uint32_t choice) {
+    if (slot == kSlots || from == kSlots) {
+      return;
+    }
+    RegionView view = View();
+    const RegionOffset record = ResolveAgentRecord(view, slots_[slot].link->SelfNode());
+    const uint32_t others = 1u << slot | 1u << from;
+    const RegionOffset otherRecord = AgentRecord(view, slotNames_, others, choice / 8);
+    const RegionOffset otherHead = otherRecord == 0      ? 0
+                                   : choice / 4 % 2 == 0 ? PostQueueOf(otherRecord)
+                                                         : DirectQueueOf(otherRecord);
+    const RegionOffset victim =
+        FirstThere({StoredTextCell(view, keyNames_, choice / 8),
+                    QueuedPost(view, slotNames_, others, choice / 8), otherHead},
+                   choice / 2);
+    if (record == 0 || victim == 0) {
+      return;
+    }
+    const bool posting = choice % 2 == 0;
+    const RegionOffset head = posting ? PostQueueOf(record) : DirectQueueOf(record);
+    const PointedWord tail = Point(int64_t{head} + kQueuePrev, victim);
+    if (posting) {
+      DoPost(from, slot);
+    } else {
+      DoRequest(from, slot, 0);
+    }
+    if (ResolveAgentRecord(view, slots_[slot].link->SelfNode()) == record) {
+      PutBack(view, tail);
+    }
+  }
+
+  // A stored entry's value link at a queued post or an agent's record,
+  // then a set or a remove of the entry: either releases the old cell the
+  // link names.
+  void CrossStoreValue(uint32_t slot, uint32_t choice) {
+    RegionView view = View();
+    const uint32_t key = StoredKey(choice);
+    const RegionOffset node = FindNode(view, kStoreRoot, keyNames_[key].c_str());
+    const RegionOffset victim = FirstThere(
+        {QueuedPost(view, slotNames_, 0, choice), AgentRecord(view, slotNames_, 0, choice)}, 0);
+    if (slot == kSlots || node == 0 || victim == 0) {
+      return;
+    }
+    const PointedWord value = Point(int64_t{node} + kNodeValue, victim);
+    DoStore(slot, key, choice / 8);
+    if (FindNode(view, kStoreRoot, keyNames_[key].c_str()) == node) {
+      PutBack(view, value);
+    }
+  }
+
+  // A registry node's value link at another agent's record, then the
+  // node's agent disconnects (tearing its record down) or, when it is dead,
+  // its name is taken over (resetting the record, or waking its holder).
+  void CrossRecord(uint32_t slot, uint32_t other) {
+    RegionView view = View();
+    const RegionOffset node = FindAgentNode(view, slotNames_[slot].c_str());
+    const RegionOffset otherNode = FindAgentNode(view, slotNames_[other].c_str());
+    const RegionOffset victim = otherNode == 0 ? 0 : ResolveAgentRecord(view, otherNode);
+    if (slot == other || node == 0 || victim == 0) {
+      return;
+    }
+    const PointedWord record = Point(int64_t{node} + kNodeValue, victim);
+    if (Alive(slot)) {
+      DoDisconnect(slot);
+    } else {
+      DoStart(slot);
+    }
+    if (FindAgentNode(view, slotNames_[slot].c_str()) == node) {
+      PutBack(view, record);
+    }
+  }
+
+  // The key `choice` picks among those stored; any key when none is.
+  uint32_t StoredKey(uint32_t choice) const {
+    for (uint32_t i = 0; i < kKeys; ++i) {
+      const uint32_t key = (choice + i) % kKeys;
+      if (store_.count(key) != 0) {
+        return key;
+      }
+    }
+    return 0;
+  }
+
+  // The first live agent from `slot` on whose slot is not in the mask
+  // `except`; kSlots when there is none.
+  uint32_t LiveSlot(uint32_t slot, uint32_t except) const {
+    for (uint32_t i = 0; i < kSlots; ++i) {
+      const uint32_t live = (slot + i) % kSlots;
+      if ((except >> live & 1) == 0 && Alive(live)) {
+        return live;
+      }
+    }
+    return kSlots;
+  }
+
+  // What the step under way may change: the agents (by slot) and the store
+  // entries (by key) whose operations it calls, everything for damage and
+  // the final drain. Each step names them as it calls.
+  struct MayChange {
+    uint32_t agents = 0;
+    uint32_t entries = 0;
+    bool everything = false;
+  };
+
+  void MayChangeAgent(uint32_t slot) { mayChange_.agents |= 1u << slot; }
+  void MayChangeEntry(uint32_t key) { mayChange_.entries |= 1u << key; }
+
+  // What every agent and entry holds, as its name reaches it.
+  struct Holdings {
+    std::array<AgentData, kSlots> agents;
+    std::array<std::vector<uint8_t>, kKeys> entries;
+  };
+
+  void ReadHoldings(Holdings& now) {
+    const RegionView view = View();
+    for (uint32_t slot = 0; slot < kSlots; ++slot) {
+      ReadAgentData(view, slotNames_[slot].c_str(), now.agents[slot]);
+    }
+    for (uint32_t key = 0; key < kKeys; ++key) {
+      ReadEntryData(view, keyNames_[key].c_str(), now.entries[key]);
+    }
+  }
+
+  // Every agent and entry that the step did not call on holds what it held
+  // before: its registration and record, its queued posts and direct queue,
+  // the entry's value. One word of a hostile process, or a healthy call over
+  // it, must not reach another's data.
+  void CheckOthersAsTheyWere() {
+    const MayChange allowed = std::exchange(mayChange_, MayChange{});
+    // Every region operation writes words through the view (a packet's
+    // bytes go with the node words that link it): a step that wrote none
+    // changed nothing.
+    if (damaged_ || writes_ == writesAtLastRead_) {
+      return;
+    }
+    writesAtLastRead_ = writes_;
+    Holdings& now = reading_;
+    ReadHoldings(now);
+    for (uint32_t slot = 0; slot < kSlots && !allowed.everything; ++slot) {
+      if ((allowed.agents >> slot & 1) == 0) {
+        CheckAgentAsItWas(slot, held_.agents[slot], now.agents[slot]);
+      }
+    }
+    for (uint32_t key = 0; key < kKeys && !allowed.everything; ++key) {
+      if ((allowed.entries >> key & 1) == 0 && now.entries[key] != held_.entries[key]) {
+        Broken("the stored value of " + KeyName(key) + " changed in a step that did not store it");
+      }
+    }
+    std::swap(held_, now);
+  }
+
+  void CheckAgentAsItWas(uint32_t slot, const AgentData& was, const AgentData& now) {
+    const char* changed = now.record != was.record             ? "registration or record"
+                          : now.postQueue != was.postQueue     ? "post queue"
+                          : now.directQueue != was.directQueue ? "direct queue"
+                                                               : nullptr;
+    if (changed != nullptr) {
+      Broken("slot " + std::to_string(slot) + "'s " + changed +
+             " changed in a step that did not call on it");
+    }
+  }
+
   void CheckAfterStep() {
+    CheckOthersAsTheyWere();
     if (desktop_.mutex.doubleTakes != 0) {
       Fail("a lock level was held across a window message");
     }
@@ -725,6 +1020,7 @@ class World : public region_access::Observer, public test::HoldObserver {
   // Lets every live agent run until nothing is queued, and checks that every
   // post between live agents and every wake arrived.
   void Drain() {
+    mayChange_.everything = true;
     for (uint32_t slot = 0; slot < kSlots; ++slot) {
       if (Alive(slot)) {
         slots_[slot].state = FakeWindows::State::kPumping;
@@ -765,7 +1061,8 @@ class World : public region_access::Observer, public test::HoldObserver {
   FakeDesktop desktop_;
   std::array<Slot, kSlots> slots_;
   std::map<Route, std::deque<int32_t>> pendingPosts_;
-  std::map<uint32_t, int32_t> store_;
+  // The value each key was last stored from (see ActionFor).
+  std::map<uint32_t, uint32_t> store_;
   std::set<uint32_t> unknownKeys_;
   int32_t nextSequence_ = 1;
   int nesting_ = 0;
@@ -778,6 +1075,18 @@ class World : public region_access::Observer, public test::HoldObserver {
   // and the first promise it broke.
   bool killing_ = false;
   std::string heldBack_;
+  // A cross step's call is under way.
+  bool crossing_ = false;
+  MayChange mayChange_;
+  // What every agent and entry held when the last step ended, the storage
+  // the next step's are read into, and the region writes counted when they
+  // were read.
+  Holdings held_;
+  Holdings reading_;
+  int64_t writes_ = 0;
+  int64_t writesAtLastRead_ = 0;
+  std::array<std::string, kSlots> slotNames_;
+  std::array<std::string, kKeys> keyNames_;
   // Bytes were damaged, or a kill left damage: CheckRegion need not hold,
   // and promises about messages are void.
   bool damaged_ = false;
@@ -817,23 +1126,26 @@ std::vector<Step> StepsOf(uint64_t seed, size_t count) {
   // middle of an operation come in every other seed and damaged words in
   // every fourth, so that the promises about messages, which damage voids,
   // are still checked over whole runs in the seeds without.
-  uint32_t kWeights[kOpCount] = {30, 18, 30, 4, 2, 2, 2, 2, 4, 6, 6, 0, 0, 1};
+  std::array<uint32_t, kOpCount> weights{};
+  for (uint32_t op = 0; op < kOpCount; ++op) {
+    weights[op] = kStepKinds[op].weight;
+  }
   if (seed % 2 == 1) {
-    kWeights[kKillMidWrite] = 3;
+    weights[kKillMidWrite] = 3;
   }
   if (seed % 4 == 2) {
-    kWeights[kDamage] = 2;
+    weights[kDamage] = 2;
   }
   uint32_t total = 0;
-  for (uint32_t weight : kWeights) {
+  for (uint32_t weight : weights) {
     total += weight;
   }
   while (steps.size() < count) {
     const uint64_t number = NextNumber(state);
     uint32_t pick = static_cast<uint32_t>(number % total);
     uint32_t op = 0;
-    while (pick >= kWeights[op]) {
-      pick -= kWeights[op++];
+    while (pick >= weights[op]) {
+      pick -= weights[op++];
     }
     uint64_t words = NextNumber(state);
     if (op == kCraft && seed % 4 != 2) {
@@ -853,11 +1165,9 @@ Outcome Run(const std::vector<Step>& steps) {
 }
 
 std::string Describe(const Step& step) {
-  static constexpr const char* kNames[kOpCount] = {
-      "post", "request", "pump",    "start", "disconnect",     "kill",   "hang",
-      "stop", "resume",  "hostile", "store", "kill-mid-write", "damage", "craft"};
-  return std::string(kNames[step.op % kOpCount]) + " a=" + std::to_string(step.a % kSlots) +
-         " b=" + std::to_string(step.b) + " c=" + std::to_string(step.c);
+  return std::string(kStepKinds[step.op % kOpCount].name) +
+         " a=" + std::to_string(step.a % kSlots) + " b=" + std::to_string(step.b) +
+         " c=" + std::to_string(step.c);
 }
 
 }  // namespace kx::sim

@@ -2,9 +2,11 @@
 // list of steps (posts, requests, pumps, connects, disconnects, second
 // starts, kills between operations and in the middle of one, takeovers of
 // dead names, peers that hang or stop, hostile window words and system
-// messages, store operations, damaged and crafted region bytes) run over
-// the portable layers, with the protocol's promises checked after every
-// step.
+// messages, store operations, damaged and crafted region bytes, links
+// pointed at another structure's live block) run over the portable layers,
+// with the protocol's promises checked after every step. Each step names
+// the agents and store entries whose operations it calls; every other
+// agent's and entry's data must read after the step as it did before.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +45,8 @@ struct Outcome {
   // Crafted shapes, and how many of them CheckRegion named.
   int64_t craftedShapes = 0;
   int64_t rejectedShapes = 0;
+  // Links pointed at another structure's live block by a cross step.
+  int64_t crossedLinks = 0;
   // The most words one region operation read, on a region that nothing
   // damaged and on one that something did.
   int64_t maxHonestReads = 0;
