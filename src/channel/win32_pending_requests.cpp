@@ -72,21 +72,20 @@ bool PendingRequest::Send(HWND window, UINT message, WPARAM wParam, LPARAM lPara
                               static_cast<ULONG_PTR>(id_)) != 0;
 }
 
-// A retrieval restricted to sent messages delivers them, the callbacks
-// among them, and takes nothing out of the thread's posted messages; the
-// wait then asks only for what is sent after that look.
+// The wait ends as soon as anything sent to this thread waits, the answer's
+// callback among them; a retrieval restricted to sent messages then
+// delivers all of them and takes nothing out of the thread's posted
+// messages, so that nothing sent is left waiting for the next turn.
 bool PendingRequest::WaitFor(uint32_t limitMilliseconds) {
   const ULONGLONG start = GetTickCount64();
   MSG message;
-  for (;;) {
-    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    const ULONGLONG waited = GetTickCount64() - start;
-    if (answered_ || waited >= limitMilliseconds) {
-      return answered_;
-    }
+  for (ULONGLONG waited = 0; !answered_ && waited < limitMilliseconds;
+       waited = GetTickCount64() - start) {
     MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(limitMilliseconds - waited),
-                                QS_SENDMESSAGE, 0);
+                                QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
   }
+  return answered_;
 }
 
 void PendingRequest::LeaveTo(LateAnswerSink& sink) {

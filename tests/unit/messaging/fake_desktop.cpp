@@ -25,6 +25,14 @@ bool FakeWindows::PumpOne(uint64_t window) {
   }
   const WindowMessage next = found->second.queue.front();
   found->second.queue.pop_front();
+  // The library's pumps take a timer message for an agent window and drop
+  // it; dispatched, the platform would call its lParam.
+  if (!MayDispatchToAgentWindow(next.message)) {
+    return true;
+  }
+  if (next.message == kWindowTimer || next.message == kWindowSysTimer) {
+    ++timerCalls;
+  }
   const int64_t result = Deliver(window, next.message, next.wParam, next.lParam);
   if (next.late != nullptr) {
     next.late->LateAnswer(result);

@@ -102,7 +102,8 @@ class FakeWindows : public MessageWindowPort {
     }
   }
   void Kill(uint64_t window) { windows_.erase(window); }
-  // Dispatches the oldest queued message of the window; false when none.
+  // Takes the oldest queued message of the window and dispatches it as the
+  // library's pumps do; false when none.
   bool PumpOne(uint64_t window);
   void PumpAll(uint64_t window) {
     while (PumpOne(window)) {
@@ -133,6 +134,8 @@ class FakeWindows : public MessageWindowPort {
   void ForgetLateAnswers(const LateAnswerSink& sink) override;
 
   std::vector<uint64_t> foreground;
+  // Timer messages dispatched: each a call of its lParam on the platform.
+  int timerCalls = 0;
 
   // Whose code runs: the innermost of the operations and window procedures
   // under way; null when none is.

@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
     total.damagingKills += outcome.damagingKills;
     total.hostileWords += outcome.hostileWords;
     total.systemMessages += outcome.systemMessages;
+    total.heldOperations += outcome.heldOperations;
     total.damagedWords += outcome.damagedWords;
     total.craftedShapes += outcome.craftedShapes;
     total.rejectedShapes += outcome.rejectedShapes;
@@ -84,15 +85,16 @@ int main(int argc, char** argv) {
   std::printf(
       "seeds %llu to %llu passed: %.0f steps, %lld posts, %lld requests (%lld replied), %lld "
       "kills (%lld in the middle of an operation, %lld of them leaving damage), %lld hostile "
-      "words, %lld system messages, %lld damaged words, %lld crafted shapes (%lld named by "
+      "words, %lld system messages, %lld operations under a held mutex, %lld damaged words, %lld "
+      "crafted shapes (%lld named by "
       "CheckRegion), %lld crossed links; at most %lld words read by one operation on an "
       "undamaged region, %lld on a damaged one; %.0f steps/s\n",
       static_cast<unsigned long long>(first), static_cast<unsigned long long>(first + seeds - 1),
       steps, figure(total.posts), figure(total.requests), figure(total.replies),
       figure(total.kills), figure(total.midWriteKills), figure(total.damagingKills),
-      figure(total.hostileWords), figure(total.systemMessages), figure(total.damagedWords),
-      figure(total.craftedShapes), figure(total.rejectedShapes), figure(total.crossedLinks),
-      figure(total.maxHonestReads), figure(total.maxDamagedReads),
+      figure(total.hostileWords), figure(total.systemMessages), figure(total.heldOperations),
+      figure(total.damagedWords), figure(total.craftedShapes), figure(total.rejectedShapes),
+      figure(total.crossedLinks), figure(total.maxHonestReads), figure(total.maxDamagedReads),
       elapsed > 0 ? steps / elapsed : 0.0);
   return 0;
 }

@@ -51,6 +51,8 @@ enum Op : uint32_t {
   kDamage,
   kCraft,
   kCross,
+  kHeld,
+  kPlatformMessage,
   kOpCount,
 };
 
@@ -63,9 +65,23 @@ struct StepKind {
 };
 
 constexpr StepKind kStepKinds[kOpCount] = {
-    {"post", 30}, {"request", 18},       {"pump", 30},  {"start", 4},  {"disconnect", 2},
-    {"kill", 2},  {"hang", 2},           {"stop", 2},   {"resume", 4}, {"hostile", 6},
-    {"store", 6}, {"kill-mid-write", 0}, {"damage", 0}, {"craft", 1},  {"cross", 3},
+    {"post", 30},
+    {"request", 18},
+    {"pump", 30},
+    {"start", 4},
+    {"disconnect", 2},
+    {"kill", 2},
+    {"hang", 2},
+    {"stop", 2},
+    {"resume", 4},
+    {"hostile", 6},
+    {"store", 6},
+    {"kill-mid-write", 0},
+    {"damage", 0},
+    {"craft", 1},
+    {"cross", 3},
+    {"held", 0},
+    {"platform-message", 0},
 };
 
 // The link a cross step points at a live block of another structure, and
@@ -204,6 +220,8 @@ struct Slot {
   uint32_t generation = 0;
   FakeWindows::State state = FakeWindows::State::kPumping;
   int64_t wakesOwed = 0;
+  // Whether this slot's window still holds requests to answer late.
+  bool lateRequests = false;
 };
 
 class World : public region_access::Observer, public test::HoldObserver {
@@ -305,6 +323,10 @@ class World : public region_access::Observer, public test::HoldObserver {
   // A message arrived at `slot`: a request when it came with a reply packet
   // to fill, else a post.
   void Received(uint32_t slot, const Packet& packet, Packet* reply) {
+    if (reply != nullptr && packet.command == kReplyCommand) {
+      ReplyTakenAsRequest(slot, packet);
+      return;
+    }
     Packet read = packet;
     const auto from = static_cast<uint32_t>(read.ReadInt32());
     const auto fromGeneration = static_cast<uint32_t>(read.ReadInt32());
@@ -333,6 +355,22 @@ class World : public region_access::Observer, public test::HoldObserver {
       return;
     }
     pending.pop_front();
+  }
+
+  // A reply and a request to the same agent carry the same check value, so
+  // a hostile request message naming a reply hands it over as a request.
+  // That may happen only to a late reply whose requester left (it is then
+  // queued for whoever took the requester's registry node, who cannot tell
+  // it from a request); a requester still there releases its late reply.
+  void ReplyTakenAsRequest(uint32_t slot, const Packet& packet) {
+    Packet read = packet;
+    const auto owed = lateRequests_.find(read.ReadInt32());
+    const bool leftBehind =
+        owed != lateRequests_.end() &&
+        (owed->second.first != slot || owed->second.second != slots_[slot].generation);
+    if (!hostileDelivery_ || !leftBehind) {
+      Broken("slot " + std::to_string(slot) + " took a reply as a request");
+    }
   }
 
   void Woken(uint32_t slot, const wchar_t* text) {
@@ -468,6 +506,12 @@ class World : public region_access::Observer, public test::HoldObserver {
       case kCross:
         DoCross(slot, other, step.c);
         break;
+      case kHeld:
+        DoHeld(slot, other, step.c);
+        break;
+      case kPlatformMessage:
+        DoPostedPlatformMessage(slot, step.c);
+        break;
       default:
         break;
     }
@@ -504,6 +548,7 @@ class World : public region_access::Observer, public test::HoldObserver {
     MayChangeAgent(to);
     const int32_t sequence = nextSequence_++;
     const bool answering = Pumping(to);
+    const bool stopped = Alive(to) && slots_[to].state == FakeWindows::State::kStopped;
     Packet reply;
     reply.command = 0x77;
     ++outcome_.requests;
@@ -511,6 +556,12 @@ class World : public region_access::Observer, public test::HoldObserver {
     const SendResult result = SendToAgent(*slots_[from].link, SlotName(to).c_str(),
                                           Message(kRequestCommand, from, to, sequence), reply);
     if (result != SendReplied) {
+      // A stopped addressee keeps the request and answers it late, when it
+      // is pumped again: its reply then goes to this requester's queue.
+      if (stopped) {
+        slots_[to].lateRequests = true;
+        lateRequests_[sequence] = {from, slots_[from].generation};
+      }
       // An addressee killed while it answered owes no reply.
       if (answering && Alive(to)) {
         Broken("a request to a live, pumping agent failed with " + std::to_string(result));
@@ -547,6 +598,18 @@ class World : public region_access::Observer, public test::HoldObserver {
   }
 
  private:
+  // The flag is set for the scope, also when a kill ends it early.
+  class Flagged {
+   public:
+    explicit Flagged(bool& flag) : flag_(&flag) { *flag_ = true; }
+    Flagged(const Flagged&) = delete;
+    Flagged& operator=(const Flagged&) = delete;
+    ~Flagged() { *flag_ = false; }
+
+   private:
+    bool* flag_;
+  };
+
   // One level deeper for the scope, also when a kill ends it early.
   class Nested {
    public:
@@ -564,9 +627,18 @@ class World : public region_access::Observer, public test::HoldObserver {
       return;
     }
     MayChangeAgent(slot);
+    // A late answer's reply goes to whoever holds the requester's registry
+    // node by then: the requester, or, once it left, another agent whose
+    // node took the same offset.
+    if (slots_[slot].lateRequests) {
+      mayChange_.everything = true;
+    }
     const uint64_t window = slots_[slot].link->Window();
     for (uint32_t i = 0; i < messages; ++i) {
       desktop_.windows.PumpOne(window);
+    }
+    if (desktop_.windows.Queued(window) == 0) {
+      slots_[slot].lateRequests = false;
     }
   }
 
@@ -634,6 +706,7 @@ class World : public region_access::Observer, public test::HoldObserver {
     ++outcome_.hostileWords;
     // A hostile post notification makes the receiver take its oldest post
     // early: still once, still in order.
+    const Flagged hostile(hostileDelivery_);
     (void)desktop_.windows.Deliver(slots_[slot].link->Window(), message,
                                    static_cast<uint64_t>(wParam), lParam);
   }
@@ -660,6 +733,83 @@ class World : public region_access::Observer, public test::HoldObserver {
     if (attached && desktop_.windows.EndpointOf(agent.Window()) != &agent) {
       Fail("a system message from somebody else took slot " + std::to_string(slot) +
            "'s window from it");
+    }
+  }
+
+  // A timer message (whose lParam the platform's dispatch would call) or a
+  // message of no meaning to the agent, posted by somebody else and pumped:
+  // nothing is called and nothing of the region changes.
+  void DoPostedPlatformMessage(uint32_t slot, uint32_t choice) {
+    if (!Pumping(slot)) {
+      return;
+    }
+    constexpr uint32_t kMessages[] = {kWindowTimer, kWindowSysTimer, 0x0400, 0x0012};
+    FakeAgent& agent = *slots_[slot].link;
+    ++outcome_.systemMessages;
+    // Everything queued before the message goes first, as a pump does.
+    MayChangeAgent(slot);
+    if (slots_[slot].lateRequests) {
+      mayChange_.everything = true;
+    }
+    DrainWindow(agent.Window());
+    slots_[slot].lateRequests = false;
+    const int64_t writesBefore = writes_;
+    if (!desktop_.windows.PostAgentMessage(agent.Window(), kMessages[choice % 4], 1,
+                                           static_cast<int64_t>(choice) * 0x10001)) {
+      return;
+    }
+    desktop_.windows.PumpOne(agent.Window());
+    if (desktop_.windows.timerCalls != 0) {
+      Fail("a pump dispatched a timer message to slot " + std::to_string(slot) + "'s window");
+    }
+    if (writes_ != writesBefore) {
+      Fail("a platform message from somebody else wrote the region");
+    }
+  }
+
+  // Another process holds the mutex past the lock's limit while the agent
+  // posts, requests or uses the store: each gives its failure result and
+  // no byte of the region changes.
+  void DoHeld(uint32_t slot, uint32_t other, uint32_t choice) {
+    if (!Alive(slot)) {
+      return;
+    }
+    FakeAgent& agent = *slots_[slot].link;
+    const RunningScope running(desktop_.windows, agent);
+    const int64_t writesBefore = writes_;
+    ++outcome_.heldOperations;
+    desktop_.mutex.heldElsewhere = true;
+    const std::string peer = SlotName(other);
+    const std::string key = KeyName(choice % kKeys);
+    Packet reply;
+    reply.command = 0x77;
+    bool failed = true;
+    switch (choice / kKeys % 4) {
+      case 0:
+        failed = PostByName(agent, peer.c_str(), Message(kPostCommand, slot, other, 0)) ==
+                 PostEnd::kRegionBusy;
+        break;
+      case 1:
+        failed = RequestToAgent(agent, peer.c_str(), Message(kRequestCommand, slot, other, 0),
+                                reply, 100) == RequestEnd::kRegionBusy &&
+                 reply.command == 0x77;
+        break;
+      case 2: {
+        LockGuard guard(agent.Lock());
+        failed = !guard.Held();
+        break;
+      }
+      default:
+        failed = SendToAgent(agent, peer.c_str(), Message(kRequestCommand, slot, other, 0),
+                             reply) == SendNotQueued;
+        break;
+    }
+    desktop_.mutex.heldElsewhere = false;
+    if (!failed) {
+      Fail("an operation under a held mutex did not give its failure result");
+    }
+    if (writes_ != writesBefore || agent.Lock().LockCount() != 0) {
+      Fail("an operation under a held mutex wrote the region or kept a level");
     }
   }
 
@@ -1061,6 +1211,11 @@ class World : public region_access::Observer, public test::HoldObserver {
   FakeDesktop desktop_;
   std::array<Slot, kSlots> slots_;
   std::map<Route, std::deque<int32_t>> pendingPosts_;
+  // Whether the message being delivered is a hostile step's.
+  bool hostileDelivery_ = false;
+  // The requests that a stopped addressee keeps to answer late, by sequence:
+  // the requester's slot and generation.
+  std::map<int32_t, std::pair<uint32_t, uint32_t>> lateRequests_;
   // The value each key was last stored from (see ActionFor).
   std::map<uint32_t, uint32_t> store_;
   std::set<uint32_t> unknownKeys_;
@@ -1135,6 +1290,14 @@ std::vector<Step> StepsOf(uint64_t seed, size_t count) {
   }
   if (seed % 4 == 2) {
     weights[kDamage] = 2;
+  }
+  // Classes of their own, so that adding them left every other seed's
+  // steps as they were.
+  if (seed % 8 == 3) {
+    weights[kPlatformMessage] = 4;
+  }
+  if (seed % 8 == 5) {
+    weights[kHeld] = 3;
   }
   uint32_t total = 0;
   for (uint32_t weight : weights) {

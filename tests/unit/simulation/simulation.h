@@ -41,6 +41,8 @@ struct Outcome {
   int64_t damagingKills = 0;
   int64_t hostileWords = 0;
   int64_t systemMessages = 0;
+  // Operations tried while another process held the mutex past the limit.
+  int64_t heldOperations = 0;
   int64_t damagedWords = 0;
   // Crafted shapes, and how many of them CheckRegion named.
   int64_t craftedShapes = 0;
