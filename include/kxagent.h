@@ -119,7 +119,9 @@ typedef struct KxPacket Packet;
 KXAGENT_API int32_t AgentConnectByProcessId(void);
 
 /* Ordinal 2. As ordinal 1 with the caller's text as the suffix, byte for byte
- * ("" gives "kx_vngame__name_"). A null suffix returns -1 and changes nothing. */
+ * ("" gives "kx_vngame__name_"). A null suffix returns -1 and changes nothing;
+ * kxlink.dll refuses a game's null suffix in the same way
+ * (KX_LINK_NULL_ARGUMENT), so a null suffix names no game in either DLL. */
 KXAGENT_API int32_t AgentConnectByString(const char* suffix);
 
 /* Ordinal 3. As ordinal 1 with the suffix "a_b_c_d" in decimal. */
