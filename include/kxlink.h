@@ -119,7 +119,7 @@ typedef int32_t KxLinkResult;
  * that is no result. Any thread. */
 KXLINK_API const char* KxLinkResultText(KxLinkResult result);
 
-/* The loaded DLL's version ("1.0.0"), a static text. Any thread. */
+/* The loaded DLL's version ("1.1.0"), a static text. Any thread. */
 KXLINK_API const char* KxLinkVersion(void);
 
 /* ---- Names -------------------------------------------------------------- */
