@@ -13,13 +13,16 @@ share/doc/kxagent (the changelog, the pages of docs/, the licences' page)
 
 and that the changelog's sections are released versions, newest first, the
 first one the package's version. The INI section the DLL reads is the one
-kxagent.h and calling.md name.
+kxagent.h and calling.md name. With --dist, the README of the test bundle
+in its archive there is held to the bundle's files in the same way.
 
   check_package_docs.py --version X.Y.Z --ini-section SECTION [--dist FOLDER] <package>"""
 import argparse
 import os
 import re
 import sys
+import tempfile
+import zipfile
 
 # What only the source tree holds, as the documents would name it.
 SOURCE_TREE_ONLY = [
@@ -41,6 +44,11 @@ NOT_PACKAGE_FILES = {
     "wine.log": "what a command of debugging.md writes",
     "kxagent.log": "the trace file a command of debugging.md writes",
     "peer.log": "what a command of tools.md writes",
+    "kxtests-results.xml": "what the test bundle's runner writes",
+    "kxtests-results.txt": "what the test bundle's runner writes",
+    "standard-kxtests-results.xml": "a copy of the runner's results, renamed as the README says",
+    "kxbench-results.txt": "what a command of the test bundle's README writes",
+    "systeminfo.txt": "what a command of the test bundle's README writes",
     "VarnoLaucher.ini": "the launcher's INI file",
     "VarnoLauncher.exe": "the launcher's registry key",
 }
@@ -171,8 +179,24 @@ def ini_section_faults(package, section):
     return faults
 
 
+def bundle_faults(dist, version):
+    """The faults of the test bundle's README, in the bundle as its archive
+    holds it."""
+    archive = os.path.join(dist, f"kxagent-{version}-win64-tests.zip")
+    if not os.path.isfile(archive):
+        return [f"there is no {os.path.basename(archive)}"]
+    with tempfile.TemporaryDirectory() as unpacked:
+        with zipfile.ZipFile(archive) as bundle:
+            bundle.extractall(unpacked)
+        folder = os.path.join(unpacked, f"kxagent-{version}-tests")
+        faults = faults_of(os.path.join(folder, "README.md"), folder, version,
+                           held_names(folder, dist))
+    return [f"the test bundle's {fault}" for fault in faults]
+
+
 def check(package, version, section, dist=None):
-    """The faults of the package's documents, and how many were read."""
+    """The faults of the package's documents (and of the test bundle's
+    README, with `dist`), and how many documents were read."""
     held = held_names(package, dist)
     faults = []
     paths = documents(package)
@@ -181,6 +205,9 @@ def check(package, version, section, dist=None):
     if not os.path.isfile(os.path.join(package, "share", "doc", "kxagent", "CHANGELOG.md")):
         faults.append("share/doc/kxagent/CHANGELOG.md is missing")
     faults += ini_section_faults(package, section)
+    if dist:
+        faults += bundle_faults(dist, version)
+        paths.append("the bundle's README")
     return faults, len(paths)
 
 

@@ -8,6 +8,7 @@ import os
 import sys
 import tempfile
 import unittest
+import zipfile
 
 # The checker is imported from the source tree, which gets no __pycache__.
 sys.dont_write_bytecode = True
@@ -38,16 +39,23 @@ FILES = {
     "share/kxagent/csharp/KxAgent.cs": "",
 }
 DIST = ("kxagent-1.1.0-win64.zip", "kxagent-1.1.0-win64-symbols.zip", "SHA256SUMS")
+BUNDLE = {"README.md": "# tests\n\n`run-tests.cmd`, `kxagent-1.1.0-win64-tests.zip`\n",
+          "run-tests.cmd": ""}
 
 
-def make_package(root, added, replaced):
+def make_package(root, added, replaced, bundle_readme=""):
     """The package of FILES with the texts `added` appended to its files and
-    those of `replaced` in their place, and a release folder beside it."""
+    those of `replaced` in their place, and a release folder beside it with
+    the test bundle, whose README gets `bundle_readme` appended."""
     package = os.path.join(root, "package")
     dist = os.path.join(root, "dist")
     os.makedirs(dist)
     for name in DIST:
         open(os.path.join(dist, name), "w").close()
+    with zipfile.ZipFile(os.path.join(dist, "kxagent-1.1.0-win64-tests.zip"), "w") as bundle:
+        for name, text in BUNDLE.items():
+            extra = bundle_readme if name == "README.md" else ""
+            bundle.writestr(f"kxagent-1.1.0-tests/{name}", text + extra)
     files = dict(FILES)
     for path, text in added.items():
         files[path] = files[path] + text
@@ -61,9 +69,9 @@ def make_package(root, added, replaced):
 
 
 class CheckPackageDocs(unittest.TestCase):
-    def faults(self, added, replaced=None):
+    def faults(self, added, replaced=None, bundle_readme=""):
         with tempfile.TemporaryDirectory() as root:
-            package, dist = make_package(root, added, replaced or {})
+            package, dist = make_package(root, added, replaced or {}, bundle_readme)
             return check(package, VERSION, SECTION, dist)[0]
 
     def test_a_package_that_names_only_what_it_holds_passes(self):
@@ -108,6 +116,11 @@ class CheckPackageDocs(unittest.TestCase):
             with self.subTest(what):
                 faults = self.faults({}, {changelog: text})
                 self.assertTrue(any(expected in fault for fault in faults), faults)
+
+    def test_the_test_bundles_readme_names_only_what_the_bundle_holds(self):
+        faults = self.faults({}, bundle_readme="`kxbench.exe`, `kxagent-1.0.0-tests`\n")
+        self.assertTrue(any("bundle's README.md:4 names kxbench.exe" in f for f in faults), faults)
+        self.assertTrue(any("names version 1.0.0" in f for f in faults), faults)
 
     def test_the_ini_section_is_named_where_the_launcher_is_documented(self):
         faults = self.faults({}, {"share/doc/kxagent/docs/calling.md": "# calling\n"})
