@@ -37,42 +37,73 @@ foreach(dll kxagent kxlink)
   install(FILES ${PROJECT_BINARY_DIR}/lib/${dll}.lib DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endforeach()
 
+# kx_package_doc_copy(<source> <copy> <variable>): the package's copy of a
+# document, without what only the source tree holds (see
+# filter_package_doc.py), made at build time; appends the copy to the list
+# <variable>.
+function(kx_package_doc_copy source copy variable)
+  add_custom_command(OUTPUT ${copy}
+    COMMAND ${KX_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/filter_package_doc.py ${source} ${copy}
+    DEPENDS ${source} ${PROJECT_SOURCE_DIR}/cmake/filter_package_doc.py
+    COMMENT "package copy of ${source}")
+  set(${variable} ${${variable}} ${copy} PARENT_SCOPE)
+endfunction()
+
 # What an integrator reads and copies: the package's own README at its root,
-# the documents meant for integrators as copies without what only the
-# source tree holds (see filter_package_doc.py), the example game's source
-# with a project that builds it against the package, and the C# binding.
+# the documents meant for integrators and the changelog as copies, the example
+# game's and the example IM client's sources with projects that build them
+# against the package, the toolchain file those projects are configured with
+# from Linux, and the C# binding.
 install(FILES ${PROJECT_SOURCE_DIR}/package/README.md DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 set(KX_PACKAGE_DOCS calling compatibility debugging inspect-json kxlink message-path tools wire)
-find_program(KX_PYTHON NAMES python3 REQUIRED)
 set(package_docs "")
 foreach(doc IN LISTS KX_PACKAGE_DOCS)
-  set(copy ${PROJECT_BINARY_DIR}/package-docs/${doc}.md)
-  add_custom_command(OUTPUT ${copy}
-    COMMAND ${KX_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/filter_package_doc.py
-            ${PROJECT_SOURCE_DIR}/docs/${doc}.md ${copy}
-    DEPENDS ${PROJECT_SOURCE_DIR}/docs/${doc}.md ${PROJECT_SOURCE_DIR}/cmake/filter_package_doc.py
-    COMMENT "package copy of docs/${doc}.md")
-  list(APPEND package_docs ${copy})
+  kx_package_doc_copy(${PROJECT_SOURCE_DIR}/docs/${doc}.md ${PROJECT_BINARY_DIR}/package-docs/${doc}.md
+                      package_docs)
 endforeach()
-add_custom_target(kxagent_package_docs ALL DEPENDS ${package_docs})
+set(package_changelog "")
+kx_package_doc_copy(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_BINARY_DIR}/package-docs/CHANGELOG.md
+                    package_changelog)
+add_custom_target(kxagent_package_docs ALL DEPENDS ${package_docs} ${package_changelog})
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${package_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${package_docs} ${PROJECT_SOURCE_DIR}/docs/inspect-json.schema.json
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/game/main.cpp
               ${PROJECT_SOURCE_DIR}/package/examples/game/CMakeLists.txt
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/game)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/im_client/main.c
+              ${PROJECT_SOURCE_DIR}/package/examples/im_client/CMakeLists.txt
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/im_client)
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/kxagent/cmake)
 install(FILES ${PROJECT_SOURCE_DIR}/bindings/csharp/KxAgent.cs
         DESTINATION ${CMAKE_INSTALL_DATADIR}/kxagent/csharp)
+# The licences of the runtime linked into every binary, with a page that
+# says which is which.
+include(${PROJECT_SOURCE_DIR}/cmake/KxLicenses.cmake)
+kx_install_licenses(${CMAKE_INSTALL_DOCDIR}/licenses ${KX_RUNTIME_LICENSES})
+install(FILES ${PROJECT_SOURCE_DIR}/package/licenses/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/licenses)
 
+# The package and its symbols archive unpack into one folder named like the
+# archive, so that the symbols land beside the binaries; the test bundle is
+# packed by a configuration of its own (CPackTestsConfig.cmake), since its
+# files lie in a folder of their own already. pack_release.cmake packs all
+# three.
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL kxagent symbols tests)
+set(CPACK_COMPONENTS_ALL kxagent symbols)
+set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_ARCHIVE_KXAGENT_FILE_NAME ${CPACK_PACKAGE_FILE_NAME})
 set(CPACK_ARCHIVE_SYMBOLS_FILE_NAME ${CPACK_PACKAGE_FILE_NAME}-symbols)
 # The test bundle (tests/bundle): packed, never installed with the package.
 set(CPACK_ARCHIVE_TESTS_FILE_NAME ${CPACK_PACKAGE_FILE_NAME}-tests)
 include(CPack)
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/CPackTestsConfig.cmake CONTENT
+"# The test bundle's archive: the package's configuration for its one component.
+include(\"${PROJECT_BINARY_DIR}/CPackConfig.cmake\")
+set(CPACK_COMPONENTS_ALL tests)
+set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+")

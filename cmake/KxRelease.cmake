@@ -35,18 +35,16 @@ endif()
 # them at the lowest ordinal.
 find_program(KX_PYTHON NAMES python3 REQUIRED)
 
-# kx_release_binary(<target> <description> [ORDINALS_ONLY]): gives a shipped binary its
+# kx_release_binary(<target> <description>): gives a shipped binary its
 # version resource, and moves its debug information and symbols into
 # <binary>.debug beside it, which the stripped binary names in its
 # .gnu_debuglink section (debuggers find it there). lld writes the CodeView
 # of the same code into <name>.pdb beside it, which the binary's debug
 # directory names by file name alone, with the PDB's GUID and age; the
 # source files in the PDB are named relative to the source tree's root. The
-# debug file and the PDB are installed as the "symbols" component.
-#   ORDINALS_ONLY marks a DLL that exports by ordinal alone, whose export
-#   table export_ordinal_base.py rebases; a table with names keeps lld's.
+# debug file and the PDB are installed as the "symbols" component. A DLL's
+# export table starts at its lowest ordinal (export_ordinal_base.py).
 function(kx_release_binary target description)
-  cmake_parse_arguments(arg "ORDINALS_ONLY" "" "" ${ARGN})
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "SHARED_LIBRARY")
     set(KX_RC_FILE_NAME ${target}.dll)
@@ -66,7 +64,7 @@ function(kx_release_binary target description)
   target_link_options(${target} PRIVATE "LINKER:--pdb=${pdb_in_tree}"
                       "LINKER:--Xlink=-pdbaltpath:%_PDB%" "LINKER:--Xlink=-pdbsourcepath:.")
   set(binary $<TARGET_FILE:${target}>)
-  if(arg_ORDINALS_ONLY)
+  if(type STREQUAL "SHARED_LIBRARY")
     add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${KX_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/export_ordinal_base.py ${binary}
       VERBATIM)

@@ -5,12 +5,13 @@ lld 14 writes every export table with ordinal base 0, so a DLL whose
 ordinals start at 1 gets an empty first slot. This moves the base to the
 first ordinal that has an address and drops the empty slots before it:
 each ordinal still reaches the same address, and the table is the one a
-linker that starts at the lowest ordinal writes. The export directory is
-made one entry longer, so that it reaches an entry past the address table,
-as binutils' objdump requires of a table before it reads one. A table that
-needs no
-change is left alone; one with names is refused, since their ordinal
-indexes would move with the base. The PE checksum is written anew.
+linker that starts at the lowest ordinal writes. A name's entry in the
+ordinal table is an index into the address table, so each moves down with
+the base and every name still reaches its function; a name that would lead
+to an empty slot is refused. The export directory is made one entry longer,
+so that it reaches an entry past the address table, as binutils' objdump
+requires of a table before it reads one. A table that needs no change is
+left alone. The PE checksum is written anew.
 """
 import struct
 import sys
@@ -71,6 +72,20 @@ class PeLayout:
         directory = self.offset(self.export_rva)
         return (directory, *struct.unpack_from("<IIII", self.image, directory + 16))
 
+    def name_ordinals(self, directory):
+        """The offset of the export directory's ordinal table, which holds
+        one 16-bit address-table index per name."""
+        return self.offset(struct.unpack_from("<I", self.image, directory + 36)[0])
+
+
+def move_name_ordinals(image, table, names, empty):
+    """Moves each name's address-table index down by the empty slots."""
+    for index in range(names):
+        (ordinal,) = struct.unpack_from("<H", image, table + 2 * index)
+        if ordinal < empty:
+            raise ValueError(f"export name {index} leads to an empty slot")
+        struct.pack_into("<H", image, table + 2 * index, ordinal - empty)
+
 
 def rebase(image):
     """Rebases the export table in place; False when it needed no change."""
@@ -85,7 +100,7 @@ def rebase(image):
     if empty == 0:
         return False
     if names != 0:
-        raise ValueError("the export table has names")
+        move_name_ordinals(image, layout.name_ordinals(directory), names, empty)
     struct.pack_into("<III", image, directory + 16, base + empty, functions - empty, names)
     struct.pack_into("<I", image, directory + 28, address_table + 4 * empty)
     layout.offset(export_rva + export_size + 4 * empty - 1)

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Writes the package's copy of a document: what only the source tree holds
-is left out, and what stands in for it in the package is put in.
+is left out, and what stands in for it in the package is put in. A marker
+stands on a line of its own, indented as the text around it (in a list
+item, say):
 
   <!-- repo-only --> ... <!-- /repo-only -->   lines left out of the copy
-  <!-- archive: text -->                       the line "text" in the copy
+  <!-- archive: text -->                       the line "text" in the copy,
+                                               with the marker's indentation
 
   filter_package_doc.py <document> <copy>"""
 import re
@@ -14,13 +17,13 @@ def filtered(lines, source):
     out = []
     skipping = False
     for line in lines:
-        if line == "<!-- repo-only -->":
+        if line.strip() == "<!-- repo-only -->":
             skipping = True
-        elif line == "<!-- /repo-only -->":
+        elif line.strip() == "<!-- /repo-only -->":
             skipping = False
         elif not skipping:
-            match = re.fullmatch(r"<!-- archive: ?(.*) -->", line)
-            out.append(match.group(1) if match else line)
+            match = re.fullmatch(r"(\s*)<!-- archive: ?(.*) -->", line)
+            out.append(match.group(1) + match.group(2) if match else line)
     if skipping:
         sys.exit(f"{source}: a <!-- repo-only --> block is not closed")
     return out

@@ -58,7 +58,7 @@
 #error "kxagent.dll is a 64-bit (x64) DLL: build this program for x64"
 #endif
 
-/* KXAGENT_VERSION_MAJOR, _MINOR, _PATCH and _STRING ("1.0.0"): the version of
+/* KXAGENT_VERSION_MAJOR, _MINOR, _PATCH and _STRING ("1.1.0"): the version of
  * this header; a loaded DLL states its own in its version resource. */
 #include "kxagent_version.h"
 
@@ -128,7 +128,9 @@ typedef struct KxPacket Packet;
 KXAGENT_API int32_t AgentConnectByProcessId(void);
 
 /* Ordinal 2. As ordinal 1 with the caller's text as the suffix, byte for byte
- * ("" gives "kx_vngame__name_"). A null suffix returns -1 and changes nothing. */
+ * ("" gives "kx_vngame__name_"). A null suffix returns -1 and changes nothing;
+ * kxlink.dll refuses a game's null suffix in the same way
+ * (KX_LINK_NULL_ARGUMENT), so a null suffix names no game in either DLL. */
 KXAGENT_API int32_t AgentConnectByString(const char* suffix);
 
 /* Ordinal 3. As ordinal 1 with the suffix "a_b_c_d" in decimal. */
@@ -161,7 +163,17 @@ KXAGENT_API const char* AgentGetName(void);
  * ("kx_im_name_") or the launcher ("kx_vnlauncher_name_"). True when the
  * packet was queued and the peer's window notified; false when not
  * connected, the peer is not registered or has no window, the region is full,
- * or the packet is null. */
+ * or the packet is null.
+ * True does not mean that the peer has taken the post: it does so when its
+ * thread next dispatches window messages, and it names the sender from this
+ * agent's registration at that moment. A game that posts and disconnects at
+ * once (or ends) may be gone by then, and the peer sees the post from an
+ * unknown sender; nothing tells a game that its post was taken. A game whose
+ * posts must be attributed either stays connected for a while after its
+ * last post (as a game that keeps running its frame loop does), writes its
+ * own name (AgentGetName) into the packet, or sends the packet as a request
+ * (ordinals 8 and 9), which returns true only once the peer has taken it
+ * under this agent's name. */
 KXAGENT_API bool AgentPostToIm(const struct KxPacket* packet);
 KXAGENT_API bool AgentPostToLauncher(const struct KxPacket* packet);
 
@@ -260,14 +272,30 @@ KXAGENT_API const char* SharedValueGetString(const char* key);
 KXAGENT_API const char* SharedValueGetWideString(const char* key);
 
 /* ---- Launcher ------------------------------------------------------------ */
-/* Paths are found afresh on every call: the launcher's INI file in the
- * all-users application-data folder first, then its App Paths registry entry.
- * Results are in the ANSI code page; "" means nothing usable was found. Each
- * function's text is valid until the calling thread's next call of it. */
+/* Paths are found afresh on every call, from the two places where the
+ * launcher records the full path of its executable, in this order:
+ * 1. The INI file "VarnoLaucher.ini" (spelled so) in the all-users
+ *    application-data folder (CSIDL_COMMON_APPDATA, C:\ProgramData on a
+ *    usual Windows), section [example.com-Launcher], key InstallPath. It is
+ *    taken when the file it names exists.
+ * 2. Otherwise the default value, of type REG_SZ, of the registry key
+ *    HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\App Paths\VarnoLauncher.exe
+ *    in the 32-bit view of the registry (KEY_WOW64_32KEY: on 64-bit
+ *    Windows, under SOFTWARE\WOW6432Node), where a 32-bit installer writes;
+ *    without it, the INI value with the white space around it removed.
+ * Despite its name, InstallPath holds the executable's path, not a folder:
+ * a folder there counts as the executable, and the install directory becomes
+ * that folder's parent ("C:" for C:\Launcher). Quotes around a path are
+ * not removed: a quoted path names no file. The section is a build setting
+ * of the DLL; [example.com-Launcher] is this package's. Results are in the
+ * ANSI code page; "" means nothing usable was found. Each function's text is
+ * valid until the calling thread's next call of it. */
 
-/* Ordinal 41. Full path of the launcher executable. */
+/* Ordinal 41. Full path of the launcher executable, from the first of the
+ * two places above whose path exists. */
 KXAGENT_API const char* LauncherGetExePath(void);
-/* Ordinal 42. The launcher's install directory. */
+/* Ordinal 42. The launcher's install directory: the executable's path up to
+ * its last backslash, when that folder exists. */
 KXAGENT_API const char* LauncherGetInstallDir(void);
 /* Ordinal 43. The IM client's executable: <install dir>\bin\kovatin.exe. */
 KXAGENT_API const char* LauncherGetImExePath(void);

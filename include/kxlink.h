@@ -128,7 +128,7 @@ typedef int32_t KxLinkResult;
  * that is no result. Any thread. */
 KXLINK_API const char* KxLinkResultText(KxLinkResult result);
 
-/* The loaded DLL's version ("1.0.0"), a static text. Any thread. */
+/* The loaded DLL's version ("1.1.0"), a static text. Any thread. */
 KXLINK_API const char* KxLinkVersion(void);
 
 /* ---- Names -------------------------------------------------------------- */
@@ -141,8 +141,11 @@ KXLINK_API const char* KxLinkVersion(void);
 #define KX_LINK_ROLE_GAME 2     /* "kx_vngame_<suffix>_name_" */
 
 /* The agent name of a role into `buffer`: the IM client's, the launcher's,
- * or a game's with `suffix` (bytes as given; ignored, and may be null, for
- * the other roles). Any thread. */
+ * or a game's with `suffix` (bytes as given; "" gives "kx_vngame__name_").
+ * A game's suffix must not be null: a null one gives KX_LINK_NULL_ARGUMENT,
+ * as kxagent.dll's AgentConnectByString refuses it (-1), so that a game's
+ * name is always the one its suffix makes in both DLLs. The other roles
+ * ignore `suffix`, which may be null for them. Any thread. */
 KXLINK_API KxLinkResult KxLinkRoleName(int32_t role, const char* suffix, char* buffer, size_t size,
                                        size_t* needed);
 
@@ -263,7 +266,8 @@ typedef void (*KxLinkReceiver)(void* context, const KxLinkMessage* message);
  * KX_LINK_WAKE. The handle goes into `*agent` on KX_LINK_OK only. */
 KXLINK_API KxLinkResult KxLinkOpen(const char* agentName, const char* regionName,
                                    KxLinkReceiver receiver, void* context, KxLinkAgent** agent);
-/* As KxLinkOpen under the name of a role (KxLinkRoleName). */
+/* As KxLinkOpen under the name of a role (KxLinkRoleName): a game's null
+ * suffix gives KX_LINK_NULL_ARGUMENT and opens nothing. */
 KXLINK_API KxLinkResult KxLinkOpenRole(int32_t role, const char* suffix, const char* regionName,
                                        KxLinkReceiver receiver, void* context, KxLinkAgent** agent);
 /* Unregisters the name (messages still queued for it are dropped), destroys

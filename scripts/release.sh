@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The package archive, its symbols archive and the test bundle for real
-# Windows, packed by cpack from the windows build (see cmake/KxInstall.cmake
-# and tests/bundle) into dist/; prints their SHA-256.
+# Windows, packed by cpack from the windows build (see cmake/KxInstall.cmake,
+# cmake/pack_release.cmake and tests/bundle) into dist/, with SHA256SUMS
+# beside them; prints their SHA-256.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -14,11 +15,10 @@ say "packing kxagent $version into $dist/"
 # The archived files' times are the last commit's, so that one commit
 # packs to the same bytes wherever it is built.
 epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || true)}
-env ${epoch:+SOURCE_DATE_EPOCH=$epoch} cpack --config "$build/CPackConfig.cmake" -B "$dist" >/dev/null
-rm -rf "$dist/_CPack_Packages"
-say "release archives (SHA-256)"
-sha256sum "$dist/kxagent-$version-win64.zip" "$dist/kxagent-$version-win64-symbols.zip" \
-  "$dist/kxagent-$version-win64-tests.zip"
+env ${epoch:+SOURCE_DATE_EPOCH=$epoch} cmake -DBUILD="$build" -DDIST="$dist" -P cmake/pack_release.cmake
+say "release archives (SHA-256, also in $dist/SHA256SUMS)"
+(cd "$dist" && sha256sum -c SHA256SUMS)
+cat "$dist/SHA256SUMS"
 for dll in kxagent kxlink; do
   printf 'stripped %s.dll: %s bytes\n' "$dll" "$(stat -c %s "$build/bin/$dll.dll")"
 done

@@ -10,20 +10,25 @@
 
 namespace {
 
-// The agent name of a role; false for a role that is none.
-bool RoleAgentName(int32_t role, const char* suffix, std::string& name) {
+// The agent name of a role. A game's name needs its suffix: a null one is
+// refused, as kxagent.dll's AgentConnectByString refuses it, so that both
+// libraries name a game only from a suffix given.
+KxLinkResult RoleAgentName(int32_t role, const char* suffix, std::string& name) {
   switch (role) {
     case KX_LINK_ROLE_IM:
       name = kx::kImAgentName;
-      return true;
+      return KX_LINK_OK;
     case KX_LINK_ROLE_LAUNCHER:
       name = kx::kLauncherAgentName;
-      return true;
+      return KX_LINK_OK;
     case KX_LINK_ROLE_GAME:
-      name = kx::GameAgentName(suffix == nullptr ? std::string_view() : suffix);
-      return true;
+      if (suffix == nullptr) {
+        return KX_LINK_NULL_ARGUMENT;
+      }
+      name = kx::GameAgentName(suffix);
+      return KX_LINK_OK;
     default:
-      return false;
+      return KX_LINK_INVALID_ARGUMENT;
   }
 }
 
@@ -135,8 +140,8 @@ KxLinkResult KxLinkRoleName(int32_t role, const char* suffix, char* buffer, size
                             size_t* needed) {
   return kx::LinkCall({"KxLinkRoleName"}, [&] {
     std::string name;
-    if (!RoleAgentName(role, suffix, name)) {
-      return KX_LINK_INVALID_ARGUMENT;
+    if (const KxLinkResult named = RoleAgentName(role, suffix, name); named != KX_LINK_OK) {
+      return named;
     }
     return kx::CopyText(name, buffer, size, needed);
   });
@@ -156,8 +161,8 @@ KxLinkResult KxLinkOpenRole(int32_t role, const char* suffix, const char* region
                             KxLinkReceiver receiver, void* context, KxLinkAgent** agent) {
   return kx::LinkCall({"KxLinkOpenRole"}, [&] {
     std::string name;
-    if (!RoleAgentName(role, suffix, name)) {
-      return KX_LINK_INVALID_ARGUMENT;
+    if (const KxLinkResult named = RoleAgentName(role, suffix, name); named != KX_LINK_OK) {
+      return named;
     }
     return OpenNamed(std::move(name), regionName, receiver, context, agent);
   });

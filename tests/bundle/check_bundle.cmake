@@ -64,6 +64,12 @@ if(NOT case_count EQUAL counted OR NOT failure_count EQUAL failed OR NOT skipped
   list(APPEND failures "the XML holds ${case_count} cases, ${failure_count} failures and ${skipped_count} "
                        "skips; the summary says ${passed} passed, ${failed} failed, ${skipped} skipped")
 endif()
+# The root element carries the same totals, for readers that show them alone.
+set(root_totals "<testsuites name=\"kxagent\" tests=\"${counted}\" failures=\"${failed}\" errors=\"0\" skipped=\"${skipped}\" time=\"")
+string(FIND "${xml}" "${root_totals}" at)
+if(at EQUAL -1)
+  list(APPEND failures "the XML's <testsuites> does not carry the totals: ${root_totals}...")
+endif()
 
 if(MODE STREQUAL "whole")
   if(NOT status EQUAL 0 OR NOT failed EQUAL 0 OR passed EQUAL 0)

@@ -20,10 +20,12 @@ struct SuiteTotals {
   double seconds = 0;
 };
 
-SuiteTotals Totals(const std::vector<CaseRecord>& records, const std::string& executable) {
+// The totals of one executable's cases, or of all of them when `executable`
+// is null.
+SuiteTotals Totals(const std::vector<CaseRecord>& records, const std::string* executable) {
   SuiteTotals totals;
   for (const CaseRecord& record : records) {
-    if (record.testCase.executable != executable) {
+    if (executable != nullptr && record.testCase.executable != *executable) {
       continue;
     }
     ++totals.tests;
@@ -35,6 +37,14 @@ SuiteTotals Totals(const std::vector<CaseRecord>& records, const std::string& ex
     }
   }
   return totals;
+}
+
+// The attributes of a <testsuites> or <testsuite> element that readers
+// take the counts and the time from.
+std::string TotalsAttributes(const SuiteTotals& totals) {
+  return " tests=\"" + std::to_string(totals.tests) + "\" failures=\"" +
+         std::to_string(totals.failures) + "\" errors=\"0\" skipped=\"" +
+         std::to_string(totals.skipped) + "\" time=\"" + Seconds(totals.seconds) + "\"";
 }
 
 std::string Properties(const Machine& machine) {
@@ -103,17 +113,15 @@ std::string XmlText(const std::string& text) {
 }
 
 std::string JUnitXml(const std::vector<CaseRecord>& records, const Machine& machine) {
-  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"kxagent\">\n";
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"kxagent\"" +
+                    TotalsAttributes(Totals(records, nullptr)) + ">\n";
   for (size_t i = 0; i < records.size(); ++i) {
     const std::string& executable = records[i].testCase.executable;
     if (i > 0 && records[i - 1].testCase.executable == executable) {
       continue;
     }
-    const SuiteTotals totals = Totals(records, executable);
-    xml += "  <testsuite name=\"" + XmlText(executable) + "\" tests=\"" +
-           std::to_string(totals.tests) + "\" failures=\"" + std::to_string(totals.failures) +
-           "\" errors=\"0\" skipped=\"" + std::to_string(totals.skipped) + "\" time=\"" +
-           Seconds(totals.seconds) + "\">\n";
+    xml += "  <testsuite name=\"" + XmlText(executable) + "\"" +
+           TotalsAttributes(Totals(records, &executable)) + ">\n";
     xml += Properties(machine);
     for (size_t j = i; j < records.size() && records[j].testCase.executable == executable; ++j) {
       xml += CaseXml(records[j]);

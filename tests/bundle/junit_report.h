@@ -1,6 +1,7 @@
-// The results as JUnit XML, as CI systems and test viewers read it: one
-// <testsuite> per executable, one <testcase> per case with its <failure>
-// (and the case's output) or <skipped> and its reason.
+// The results as JUnit XML, as CI systems and test viewers read it: the
+// root <testsuites> with the totals of the run, one <testsuite> per
+// executable with its own, one <testcase> per case with its <failure> (and
+// the case's output) or <skipped> and its reason.
 #pragma once
 
 #include <filesystem>

@@ -3,8 +3,9 @@
 // and writes the results beside itself: kxtests-results.xml (JUnit) and
 // kxtests-results.txt (the lines it printed).
 //   kxtestrun [--filter <patterns>] [--list]
+//   kxtestrun --help
 // Exit code 0 when no case failed, 1 when one did, 2 for a usage or bundle
-// error.
+// error, a filter that selects no case among them.
 #include <windows.h>
 
 #include <cstdio>
@@ -26,10 +27,15 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: kxtestrun [--filter <patterns>] [--list]\n"
+    "       kxtestrun --help\n"
     "  --filter  only the cases whose names (executable.Suite.Case) match: GoogleTest's\n"
     "            syntax, patterns separated by ':', '*' and '?' as wildcards, and\n"
-    "            patterns after '-' excluded, e.g. --filter=agent_tests.*-*Flood*\n"
-    "  --list    print the cases and why any would be skipped, run none\n";
+    "            patterns after '-' excluded, e.g. --filter=agent_tests.*-*Flood*;\n"
+    "            a filter that matches no case is an error (exit code 2)\n"
+    "  --list    print the cases and why any would be skipped, run none\n"
+    "  --help    this text\n"
+    "Writes kxtests-results.xml (JUnit) and kxtests-results.txt beside itself.\n"
+    "Exit code 0 when no case failed, 1 when one did, 2 for a usage or bundle error.\n";
 
 struct Options {
   std::string filter;
@@ -95,16 +101,18 @@ std::vector<TestCase> SelectedCases(const ManifestEntry& entry, const std::strin
   return selected;
 }
 
-void RunEntry(const ManifestEntry& entry, const Options& options, const Machine& machine,
-              const std::filesystem::path& folder, ConsoleReport& report,
-              std::vector<CaseRecord>& records) {
+// Runs (or lists) the entry's selected cases; the number of them.
+size_t RunEntry(const ManifestEntry& entry, const Options& options, const Machine& machine,
+                const std::filesystem::path& folder, ConsoleReport& report,
+                std::vector<CaseRecord>& records) {
   const ChildRun listing = ListCases(folder, entry.executable, entry.timeLimitSeconds);
   if (!listing.started || listing.timedOut || listing.exitCode != 0) {
     records.push_back(ListingFailure(entry, listing));
     report.Case(records.back());
-    return;
+    return 0;
   }
-  for (const TestCase& test_case : SelectedCases(entry, listing.output, options, machine)) {
+  const std::vector<TestCase> selected = SelectedCases(entry, listing.output, options, machine);
+  for (const TestCase& test_case : selected) {
     CaseRecord record{test_case, {}};
     if (!test_case.skipReason.empty()) {
       record.result.message = test_case.skipReason;
@@ -117,6 +125,7 @@ void RunEntry(const ManifestEntry& entry, const Options& options, const Machine&
     records.push_back(record);
     report.Case(record);
   }
+  return selected.size();
 }
 
 bool WriteFile(const std::filesystem::path& path, const std::string& text) {
@@ -139,8 +148,20 @@ int Run(const Options& options) {
               (machine.wine ? " (Wine)" : "") + ", integrity " + machine.integrityLevel + ", " +
               (machine.elevated ? "elevated" : "not elevated"));
   std::vector<CaseRecord> records;
+  size_t selected = 0;
   for (const ManifestEntry& entry : *manifest) {
-    RunEntry(entry, options, machine, folder, report, records);
+    selected += RunEntry(entry, options, machine, folder, report, records);
+  }
+  // A filter with a typing error (or an empty bundle) would otherwise pass
+  // as a run in which nothing failed.
+  if (selected == 0 && records.empty()) {
+    if (options.filter.empty()) {
+      std::fputs("kxtestrun: the executables of tests.txt list no case\n", stderr);
+    } else {
+      std::fprintf(stderr, "kxtestrun: the filter \"%s\" matches no case of this bundle\n",
+                   options.filter.c_str());
+    }
+    return 2;
   }
   if (options.listOnly) {
     return 0;
@@ -166,6 +187,10 @@ int Run(const Options& options) {
 }  // namespace kx::bundle
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kx::bundle::kUsage, stdout);
+    return 0;
+  }
   const auto options = kx::bundle::ParseOptions(argc, argv);
   if (!options) {
     std::fputs(kx::bundle::kUsage, stderr);

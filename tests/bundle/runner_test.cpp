@@ -84,5 +84,37 @@ TEST(JUnitText, EscapesMarkupAndDropsWhatXmlCannotHold) {
   EXPECT_EQ(XmlText(std::string("x\x01y\x1b") + "\xc3\xa9"), "xy??");
 }
 
+// The root and each suite carry the counts that readers show without
+// counting the cases themselves.
+TEST(JUnitXml, TheRootAndEachSuiteCarryTheirTotals) {
+  const auto record = [](const char* executable, Outcome outcome, double seconds) {
+    CaseRecord made;
+    made.testCase.executable = executable;
+    made.testCase.suite = "S";
+    made.testCase.name = "C";
+    made.result.outcome = outcome;
+    made.result.seconds = seconds;
+    return made;
+  };
+  const std::vector<CaseRecord> records = {
+      record("a_tests", Outcome::kPassed, 0.5),  record("a_tests", Outcome::kFailed, 1),
+      record("b_tests", Outcome::kTimedOut, 2),  record("b_tests", Outcome::kSkipped, 0),
+      record("b_tests", Outcome::kPassed, 0.25),
+  };
+  const std::string xml = JUnitXml(records, Machine{});
+  EXPECT_NE(xml.find("<testsuites name=\"kxagent\" tests=\"5\" failures=\"2\" errors=\"0\" "
+                     "skipped=\"1\" time=\"3.750\">"),
+            std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("<testsuite name=\"a_tests\" tests=\"2\" failures=\"1\" errors=\"0\" "
+                     "skipped=\"0\" time=\"1.500\">"),
+            std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("<testsuite name=\"b_tests\" tests=\"3\" failures=\"1\" errors=\"0\" "
+                     "skipped=\"1\" time=\"2.250\">"),
+            std::string::npos)
+      << xml;
+}
+
 }  // namespace
 }  // namespace kx::bundle

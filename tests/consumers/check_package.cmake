@@ -1,9 +1,12 @@
 # Checks the package as integrators get it: the installed tree (PREFIX) and
-# both archives (in DIST, unpacked into one folder as an integrator would)
-# hold every file they should; the archived binaries are stripped, name
-# their debug files, carry the version resource and no link time; no
-# installed or archived file, the debug files and PDBs included, holds a path of the
-# build; the installed tools state the version.
+# both archives (in DIST, unpacked into one folder as an integrator would:
+# both hold the one top folder kxagent-<version>-win64) hold every file they
+# should; the test bundle's archive holds its README and licences in its own
+# top folder; SHA256SUMS beside the archives holds their sums; the archived
+# binaries are stripped, name their debug files, carry the version resource
+# and no link time; no installed or archived file, the debug files and PDBs
+# included, holds a path of the build; the installed tools state the
+# version.
 #   cmake -DPREFIX=<installed package> -DDIST=<archives> -DSOURCE_DIR=<source>
 #         -DBINARY_DIR=<build tree> -DVERSION=<x.y.z> -DOBJDUMP=<objdump>
 #         -DWINDRES=<windres> -DWINE_RUN=<wine-run.sh> -DWINEPREFIX=<prefix>
@@ -27,21 +30,29 @@ set(package_files ${binaries}
     lib/cmake/kxagent/kxagentTargets.cmake
     README.md share/doc/kxagent/LICENSE share/doc/kxagent/CHANGELOG.md
     share/doc/kxagent/examples/game/main.cpp share/doc/kxagent/examples/game/CMakeLists.txt
-    share/kxagent/csharp/KxAgent.cs)
+    share/doc/kxagent/examples/im_client/main.c share/doc/kxagent/examples/im_client/CMakeLists.txt
+    share/kxagent/cmake/mingw-w64-x86_64.cmake share/kxagent/csharp/KxAgent.cs)
+set(licenses gcc-runtime.txt GPL-3.txt mingw-w64.txt)
+foreach(license README.md ${licenses})
+  list(APPEND package_files share/doc/kxagent/licenses/${license})
+endforeach()
 set(docs calling.md compatibility.md debugging.md inspect-json.md inspect-json.schema.json
     kxlink.md message-path.md tools.md wire.md)
 list(TRANSFORM docs PREPEND share/doc/kxagent/docs/)
 list(APPEND package_files ${docs})
 
 # ---- which files where ----
-set(package_zip ${DIST}/kxagent-${VERSION}-win64.zip)
-set(symbols_zip ${DIST}/kxagent-${VERSION}-win64-symbols.zip)
-set(unpacked ${DIST}/unpacked)
-file(REMOVE_RECURSE ${unpacked})
-file(MAKE_DIRECTORY ${unpacked})
+set(top kxagent-${VERSION}-win64)
+set(package_zip ${DIST}/${top}.zip)
+set(symbols_zip ${DIST}/${top}-symbols.zip)
+set(tests_zip ${DIST}/${top}-tests.zip)
+set(unpacked_root ${DIST}/unpacked)
+set(unpacked ${unpacked_root}/${top})
+file(REMOVE_RECURSE ${unpacked_root})
+file(MAKE_DIRECTORY ${unpacked_root})
 foreach(zip ${package_zip} ${symbols_zip})
   if(EXISTS ${zip})
-    execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${zip} WORKING_DIRECTORY ${unpacked})
+    execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${zip} WORKING_DIRECTORY ${unpacked_root})
   else()
     fail("there is no ${zip}")
   endif()
@@ -53,8 +64,9 @@ foreach(root ${PREFIX} ${unpacked})
     endif()
   endforeach()
 endforeach()
-# archive_files(<zip> <variable>): the files (not folders) the archive holds.
-function(archive_files zip variable)
+# archive_files(<zip> <top> <variable>): the files (not folders) the archive
+# holds, named within its top folder <top>; one outside it fails.
+function(archive_files zip top variable)
   set(listing "")
   if(EXISTS ${zip})
     execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${zip} OUTPUT_VARIABLE listing)
@@ -62,10 +74,50 @@ function(archive_files zip variable)
   string(REGEX REPLACE "\n$" "" listing "${listing}")
   string(REPLACE "\n" ";" listing "${listing}")
   list(FILTER listing EXCLUDE REGEX "/$")
-  set(${variable} "${listing}" PARENT_SCOPE)
+  set(inside "")
+  foreach(entry IN LISTS listing)
+    string(FIND "${entry}" "${top}/" at)
+    if(at EQUAL 0)
+      string(LENGTH "${top}/" length)
+      string(SUBSTRING "${entry}" ${length} -1 entry)
+      list(APPEND inside ${entry})
+    else()
+      fail("${zip} holds ${entry} outside its top folder ${top}")
+    endif()
+  endforeach()
+  set(failures "${failures}" PARENT_SCOPE)
+  set(${variable} "${inside}" PARENT_SCOPE)
 endfunction()
-archive_files(${package_zip} in_package)
-archive_files(${symbols_zip} in_symbols)
+archive_files(${package_zip} ${top} in_package)
+archive_files(${symbols_zip} ${top} in_symbols)
+archive_files(${tests_zip} kxagent-${VERSION}-tests in_tests)
+set(bundle_files README.md run-tests.cmd kxtestrun.exe tests.txt kxagent.dll kxlink.dll)
+foreach(license ${licenses} googletest.txt)
+  list(APPEND bundle_files licenses/${license})
+endforeach()
+foreach(file IN LISTS bundle_files)
+  if(NOT file IN_LIST in_tests)
+    fail("kxagent-${VERSION}-win64-tests.zip lacks ${file}")
+  endif()
+endforeach()
+
+# ---- SHA256SUMS beside the archives ----
+set(expected_sums "")
+foreach(zip ${package_zip} ${symbols_zip} ${tests_zip})
+  get_filename_component(name ${zip} NAME)
+  set(sum "")
+  if(EXISTS ${zip})
+    file(SHA256 ${zip} sum)
+  endif()
+  string(APPEND expected_sums "${sum}  ${name}\n")
+endforeach()
+set(sums "")
+if(EXISTS ${DIST}/SHA256SUMS)
+  file(READ ${DIST}/SHA256SUMS sums)
+endif()
+if(NOT sums STREQUAL expected_sums)
+  fail("SHA256SUMS holds \"${sums}\", not \"${expected_sums}\"")
+endif()
 foreach(file IN LISTS package_files)
   if(NOT file IN_LIST in_package)
     fail("kxagent-${VERSION}-win64.zip lacks ${file}")

@@ -29,11 +29,12 @@ if(KIND STREQUAL "c11")
   file(COPY ${PREFIX}/bin/kxagent.dll DESTINATION ${WORK})
   set(program consumer.exe)
 elseif(KIND STREQUAL "example")
-  # The example game from the package's own source and project, with no
-  # peers: it connects, finds neither the IM client nor the launcher, and
-  # ends well.
+  # The example game from the package's own source and project, configured
+  # with the package's own toolchain file, with no peers: it connects, finds
+  # neither the IM client nor the launcher, and ends well.
   step(${CMAKE_COMMAND} -S ${PREFIX}/share/doc/kxagent/examples/game -B ${WORK} -G ${GENERATOR}
-       -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}
+       -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}
+       -DCMAKE_TOOLCHAIN_FILE=${PREFIX}/share/kxagent/cmake/mingw-w64-x86_64.cmake
        -DCMAKE_BUILD_TYPE=Release -Dkxagent_DIR=${PREFIX}/lib/cmake/kxagent)
   step(${CMAKE_COMMAND} --build ${WORK})
   set(program example_game.exe)

@@ -22,9 +22,10 @@ Post or send one packet, then go on listening under the same name:
 Agents:   im (kx_im_name_), launcher (kx_vnlauncher_name_), game:<id>
           (kx_vngame_<id>_name_), or any agent name as it stands. A sender
           without --as registers as kxpeer_<process id>.
-Values:   i32:5  i64:-2  str:hi  wstr:text
+Values:   i32:5  i64:-2  str:hi  wstr:text  empty (a value without payload)
           Texts with spaces, quotes or unprintable characters are quoted with
-          C escapes: str:"two words"  str:"\x80"  wstr:"\u263a".
+          C escapes: str:"two words"  str:"\x80"  wstr:"\u263a"; a received
+          wide text prints its characters from U+00A0 up as UTF-8.
           Numbers are decimal or 0x-hexadecimal; so is <command>. Commands
           print in decimal, below 0 as their bit pattern in hexadecimal.
 Replies:  --reply empty         leave the reply as it is (command 0xDEADBEEF,

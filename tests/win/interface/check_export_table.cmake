@@ -1,8 +1,12 @@
-# Checks kxagent.dll's export and import tables as objdump shows them:
-#   cmake -DOBJDUMP=<objdump> -DDLL=<kxagent.dll> -P check_export_table.cmake
-# 49 ordinals from 1, no names, the functions exported twice at one address
-# each, and imports from system DLLs only (the GCC and C++ runtimes are linked
-# in statically).
+# Checks a DLL's export and import tables, as objdump shows them, against
+# the .def it was linked with:
+#   cmake -DOBJDUMP=<objdump> -DDLL=<dll> -DDEF=<its .def> -P check_export_table.cmake
+# The address table starts at ordinal 1 and has an address in every slot, one
+# per export of the .def. An export the .def numbers ("Name @N NONAME") has
+# ordinal N and no name, an alias ("Alias = Name @N NONAME") the address of
+# the function it names; an export the .def names alone is found by that
+# name. Imports come from system DLLs only (the GCC and C++ runtimes are
+# linked in statically).
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -14,16 +18,42 @@ macro(fail text)
   list(APPEND failures "${text}")
 endmacro()
 
+# ---- what the .def asks for ----
+file(STRINGS ${DEF} def_lines)
+set(exports 0)
+set(numbered "")
+set(named "")
+foreach(line IN LISTS def_lines)
+  if(line MATCHES "^[ \t]*(;|LIBRARY|EXPORTS|$)")
+    continue()
+  endif()
+  if(NOT line MATCHES "^[ \t]*([A-Za-z0-9_]+)([ \t]*=[ \t]*([A-Za-z0-9_]+))?([ \t]*@([0-9]+))?([ \t]+NONAME)?[ \t]*$")
+    fail("${DEF} has a line this check does not read: ${line}")
+    continue()
+  endif()
+  math(EXPR exports "${exports} + 1")
+  if(CMAKE_MATCH_5)
+    list(APPEND numbered ${CMAKE_MATCH_5})
+    set(ordinal_of_${CMAKE_MATCH_1} ${CMAKE_MATCH_5})
+    if(CMAKE_MATCH_3)
+      set(alias_of_${CMAKE_MATCH_5} ${CMAKE_MATCH_3})
+    endif()
+  endif()
+  if(NOT CMAKE_MATCH_6)
+    list(APPEND named ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+list(LENGTH named name_count)
+
+# ---- the address table ----
 if(NOT dump MATCHES "Ordinal Base[ \t]+1\n")
   fail("the ordinal base is not 1")
 endif()
-if(NOT dump MATCHES "\n[ \t]*Export Address Table[ \t]+0*31\n")
-  fail("the export address table does not hold 49 (0x31) entries")
+math(EXPR exports_hex "${exports}" OUTPUT_FORMAT HEXADECIMAL)
+string(REGEX REPLACE "^0x" "" exports_hex "${exports_hex}")
+if(NOT dump MATCHES "\n[ \t]*Export Address Table[ \t]+0*${exports_hex}\n")
+  fail("the export address table does not hold the .def's ${exports} entries")
 endif()
-if(NOT dump MATCHES "\\[Name Pointer/Ordinal\\] Table[ \t]+0+\n")
-  fail("the export directory has name pointers")
-endif()
-
 # Lines "[   0] +base[   1] 1380 Export RVA": ordinal and address.
 string(REGEX MATCHALL "\\+base\\[ *[0-9]+\\] +[0-9a-fA-F]+ Export RVA" entries "${dump}")
 set(ordinals "")
@@ -33,23 +63,56 @@ foreach(entry IN LISTS entries)
   list(APPEND ordinals ${CMAKE_MATCH_1})
 endforeach()
 list(LENGTH ordinals count)
-if(NOT count EQUAL 49)
-  fail("the export address table lists ${count} entries, not 49")
+if(NOT count EQUAL exports)
+  fail("the export address table lists ${count} entries, not ${exports}")
 endif()
-foreach(ordinal RANGE 1 49)
+foreach(ordinal RANGE 1 ${exports})
   if(NOT DEFINED rva_${ordinal} OR rva_${ordinal} MATCHES "^0+$")
     fail("ordinal ${ordinal} has no address")
   endif()
 endforeach()
-foreach(pair 15:16 17:18 21:22 23:24 29:30 31:32 35:36 37:38)
-  string(REPLACE ":" ";" pair "${pair}")
-  list(GET pair 0 first)
-  list(GET pair 1 second)
-  if(NOT "${rva_${first}}" STREQUAL "${rva_${second}}")
-    fail("ordinals ${first} and ${second} differ: ${rva_${first}} and ${rva_${second}}")
+foreach(ordinal IN LISTS numbered)
+  if(DEFINED alias_of_${ordinal})
+    set(target ${ordinal_of_${alias_of_${ordinal}}})
+    if(NOT "${rva_${ordinal}}" STREQUAL "${rva_${target}}")
+      fail("ordinals ${target} and ${ordinal} differ: ${rva_${target}} and ${rva_${ordinal}}")
+    endif()
   endif()
 endforeach()
 
+# ---- the names ----
+if(NOT dump MATCHES "\\[Name Pointer/Ordinal\\] Table[ \t]+0*([0-9a-fA-F]+)\n")
+  fail("the export directory states no number of names")
+else()
+  math(EXPR names_in_table "0x${CMAKE_MATCH_1}")
+  if(NOT names_in_table EQUAL name_count)
+    fail("the export directory has ${names_in_table} names, not the .def's ${name_count}")
+  endif()
+endif()
+# Lines "[   0] Name" after the heading: the name's index into the address
+# table, one below its ordinal.
+set(name_lines "")
+string(FIND "${dump}" "[Ordinal/Name Pointer] Table\n" at)
+if(at GREATER -1)
+  string(SUBSTRING "${dump}" ${at} -1 name_lines)
+  string(FIND "${name_lines}" "\n\n" end)
+  string(SUBSTRING "${name_lines}" 0 ${end} name_lines)
+endif()
+string(REGEX MATCHALL "[ \t]*\\[ *[0-9]+\\] [A-Za-z0-9_]+" name_entries "${name_lines}")
+foreach(entry IN LISTS name_entries)
+  string(REGEX MATCH "\\[ *([0-9]+)\\] ([A-Za-z0-9_]+)" _ "${entry}")
+  math(EXPR ordinal "${CMAKE_MATCH_1} + 1")
+  set(named_ordinal_${CMAKE_MATCH_2} ${ordinal})
+endforeach()
+foreach(name IN LISTS named)
+  if(NOT DEFINED named_ordinal_${name})
+    fail("${name} is not exported by name")
+  elseif(NOT DEFINED rva_${named_ordinal_${name}})
+    fail("${name} leads to ordinal ${named_ordinal_${name}}, which has no address")
+  endif()
+endforeach()
+
+# ---- the imports ----
 set(system_dlls kernel32 user32 gdi32 advapi32 shell32 shlwapi ole32 oleaut32 msvcrt ucrtbase ntdll
                 comctl32)
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
@@ -69,4 +132,5 @@ if(failures)
   list(JOIN failures "\n  " text)
   message(FATAL_ERROR "export table of ${DLL}:\n  ${text}")
 endif()
-message(STATUS "export table of ${DLL}: 49 ordinals, no names, system imports only")
+message(STATUS "export table of ${DLL}: ${exports} exports from ordinal 1 (${name_count} by name), "
+               "system imports only")

@@ -137,6 +137,12 @@ TEST_F(LinkErrors, EachFailureHasItsOwnCode) {
        KX_LINK_NULL_ARGUMENT},
       {"name a role that is none", [&] { return KxLinkRoleName(9, "", small, 4, &needed); },
        KX_LINK_INVALID_ARGUMENT},
+      {"name a game without a suffix",
+       [&] { return KxLinkRoleName(KX_LINK_ROLE_GAME, nullptr, small, sizeof small, &needed); },
+       KX_LINK_NULL_ARGUMENT},
+      {"open a game without a suffix",
+       [&] { return KxLinkOpenRole(KX_LINK_ROLE_GAME, nullptr, kRegion, nullptr, nullptr, &out); },
+       KX_LINK_NULL_ARGUMENT},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.expected, c.call()) << c.what;
@@ -183,6 +189,26 @@ TEST_F(LinkErrors, AnAgentDoesNotCloseItselfFromItsCallback) {
   EXPECT_EQ(KX_LINK_OK,
             KxLinkRequest(agent_.get(), "kx_link_errors_agent", packet_.get(), reply.get(), 1000));
   EXPECT_EQ(KX_LINK_BUSY, closing);
+}
+
+// Only a game's name is made from the suffix, and a game needs one given
+// ("" included); the other roles take a null suffix.
+TEST(LinkRoles, EachRoleHasItsNameAndOnlyAGameNeedsASuffix) {
+  struct Row {
+    int32_t role;
+    const char* suffix;
+    const char* name;
+  };
+  const Row rows[] = {{KX_LINK_ROLE_IM, nullptr, "kx_im_name_"},
+                      {KX_LINK_ROLE_LAUNCHER, nullptr, "kx_vnlauncher_name_"},
+                      {KX_LINK_ROLE_GAME, "", "kx_vngame__name_"},
+                      {KX_LINK_ROLE_GAME, "4242", "kx_vngame_4242_name_"}};
+  for (const Row& row : rows) {
+    char name[64] = {};
+    EXPECT_EQ(KX_LINK_OK, KxLinkRoleName(row.role, row.suffix, name, sizeof name, nullptr))
+        << row.name;
+    EXPECT_STREQ(row.name, name);
+  }
 }
 
 TEST(LinkResults, EveryResultHasWordsOfItsOwn) {
