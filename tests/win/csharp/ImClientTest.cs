@@ -86,7 +86,7 @@ namespace KxAgent.Tests
                 Check.That(game.Executable.EndsWith("agent_game.exe", StringComparison.OrdinalIgnoreCase),
                            "the game's executable, " + game.Executable);
                 Check.Equal(0L, game.Queued, "nothing waits for the game");
-                Check.Throws<ArgumentOutOfRangeException>(() => { AgentEntry past = agents[agents.Count]; },
+                Check.Throws<ArgumentOutOfRangeException>(() => agents[agents.Count].ToString(),
                                                           "an index past the list");
             }
         }

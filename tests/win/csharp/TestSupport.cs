@@ -104,7 +104,7 @@ namespace KxAgent.Tests
     }
 
     // A Windows program beside the test that reads one command per line and
-    // answers each with one line.
+    // answers each with one line, in UTF-8.
     internal sealed class Child : IDisposable
     {
         const int LineMilliseconds = 30000;
@@ -116,6 +116,7 @@ namespace KxAgent.Tests
             start.UseShellExecute = false;
             start.RedirectStandardInput = true;
             start.RedirectStandardOutput = true;
+            start.StandardOutputEncoding = new UTF8Encoding(false);
             process = Process.Start(start);
         }
 
