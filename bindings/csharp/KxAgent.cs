@@ -62,7 +62,8 @@ namespace KxAgent
         /// <summary>
         /// Ordinal 2: connects with the suffix in the ANSI code page; results as ordinal 1.
         /// </summary>
-        [DllImport(Dll, CallingConvention = Convention, EntryPoint = "#2", ExactSpelling = true, CharSet = CharSet.Ansi)]
+        [DllImport(Dll, CallingConvention = Convention, EntryPoint = "#2", ExactSpelling = true,
+                   CharSet = CharSet.Ansi)]
         public static extern int AgentConnectByString(string suffix);
 
         /// <summary>Ordinal 3: connects with the suffix "a_b_c_d"; results as ordinal 1.</summary>
@@ -160,11 +161,13 @@ namespace KxAgent
         public static extern void PacketWriteInt64(IntPtr packet, long value);
 
         /// <summary>Ordinal 19: appends a narrow text, in the ANSI code page as marshalled here.</summary>
-        [DllImport(Dll, CallingConvention = Convention, EntryPoint = "#19", ExactSpelling = true, CharSet = CharSet.Ansi)]
+        [DllImport(Dll, CallingConvention = Convention, EntryPoint = "#19", ExactSpelling = true,
+                   CharSet = CharSet.Ansi)]
         public static extern void PacketWriteString(IntPtr packet, string text);
 
         /// <summary>Ordinal 20: appends a text in the ANSI code page, stored as UTF-16.</summary>
-        [DllImport(Dll, CallingConvention = Convention, EntryPoint = "#20", ExactSpelling = true, CharSet = CharSet.Ansi)]
+        [DllImport(Dll, CallingConvention = Convention, EntryPoint = "#20", ExactSpelling = true,
+                   CharSet = CharSet.Ansi)]
         public static extern void PacketWriteWideString(IntPtr packet, string text);
 
         /// <summary>Ordinal 21: the next value if it is a 32-bit value, else 0.</summary>
@@ -200,43 +203,52 @@ namespace KxAgent
         // ---- Shared values ----
 
         /// <summary>Ordinal 27: true when the key is in the shared store.</summary>
-        [DllImport(Dll, CallingConvention = Convention, EntryPoint = "#27", ExactSpelling = true, CharSet = CharSet.Ansi)]
+        [DllImport(Dll, CallingConvention = Convention, EntryPoint = "#27", ExactSpelling = true,
+                   CharSet = CharSet.Ansi)]
         [return: MarshalAs(UnmanagedType.U1)]
         public static extern bool SharedValueExists(string key);
 
         /// <summary>Ordinal 28: removes the key; true when it was there.</summary>
-        [DllImport(Dll, CallingConvention = Convention, EntryPoint = "#28", ExactSpelling = true, CharSet = CharSet.Ansi)]
+        [DllImport(Dll, CallingConvention = Convention, EntryPoint = "#28", ExactSpelling = true,
+                   CharSet = CharSet.Ansi)]
         [return: MarshalAs(UnmanagedType.U1)]
         public static extern bool SharedValueRemove(string key);
 
         /// <summary>Ordinal 29: stores a 32-bit value under the key.</summary>
-        [DllImport(Dll, CallingConvention = Convention, EntryPoint = "#29", ExactSpelling = true, CharSet = CharSet.Ansi)]
+        [DllImport(Dll, CallingConvention = Convention, EntryPoint = "#29", ExactSpelling = true,
+                   CharSet = CharSet.Ansi)]
         public static extern void SharedValueSetInt32(string key, int value);
 
         /// <summary>Ordinal 31: stores a 64-bit value under the key.</summary>
-        [DllImport(Dll, CallingConvention = Convention, EntryPoint = "#31", ExactSpelling = true, CharSet = CharSet.Ansi)]
+        [DllImport(Dll, CallingConvention = Convention, EntryPoint = "#31", ExactSpelling = true,
+                   CharSet = CharSet.Ansi)]
         public static extern void SharedValueSetInt64(string key, long value);
 
         /// <summary>Ordinal 33: stores a narrow text under the key.</summary>
-        [DllImport(Dll, CallingConvention = Convention, EntryPoint = "#33", ExactSpelling = true, CharSet = CharSet.Ansi)]
+        [DllImport(Dll, CallingConvention = Convention, EntryPoint = "#33", ExactSpelling = true,
+                   CharSet = CharSet.Ansi)]
         public static extern void SharedValueSetString(string key, string value);
 
         /// <summary>Ordinal 34: stores a text in the ANSI code page as UTF-16 under the key.</summary>
-        [DllImport(Dll, CallingConvention = Convention, EntryPoint = "#34", ExactSpelling = true, CharSet = CharSet.Ansi)]
+        [DllImport(Dll, CallingConvention = Convention, EntryPoint = "#34", ExactSpelling = true,
+                   CharSet = CharSet.Ansi)]
         public static extern void SharedValueSetWideString(string key, string value);
 
         /// <summary>Ordinal 35: the key's 32-bit value, else 0.</summary>
-        [DllImport(Dll, CallingConvention = Convention, EntryPoint = "#35", ExactSpelling = true, CharSet = CharSet.Ansi)]
+        [DllImport(Dll, CallingConvention = Convention, EntryPoint = "#35", ExactSpelling = true,
+                   CharSet = CharSet.Ansi)]
         public static extern int SharedValueGetInt32(string key);
 
         /// <summary>Ordinal 37: the key's 64-bit value, else 0.</summary>
-        [DllImport(Dll, CallingConvention = Convention, EntryPoint = "#37", ExactSpelling = true, CharSet = CharSet.Ansi)]
+        [DllImport(Dll, CallingConvention = Convention, EntryPoint = "#37", ExactSpelling = true,
+                   CharSet = CharSet.Ansi)]
         public static extern long SharedValueGetInt64(string key);
 
         /// <summary>
         /// Ordinal 39: the library's text of the key's narrow value; see SharedValueGetString.
         /// </summary>
-        [DllImport(Dll, CallingConvention = Convention, EntryPoint = "#39", ExactSpelling = true, CharSet = CharSet.Ansi)]
+        [DllImport(Dll, CallingConvention = Convention, EntryPoint = "#39", ExactSpelling = true,
+                   CharSet = CharSet.Ansi)]
         public static extern IntPtr SharedValueGetStringPointer(string key);
         /// <summary>The key's narrow text, else "".</summary>
         public static string SharedValueGetString(string key) { return Text(SharedValueGetStringPointer(key)); }
@@ -244,7 +256,8 @@ namespace KxAgent
         /// <summary>
         /// Ordinal 40: the library's text of the key's wide value; see SharedValueGetWideString.
         /// </summary>
-        [DllImport(Dll, CallingConvention = Convention, EntryPoint = "#40", ExactSpelling = true, CharSet = CharSet.Ansi)]
+        [DllImport(Dll, CallingConvention = Convention, EntryPoint = "#40", ExactSpelling = true,
+                   CharSet = CharSet.Ansi)]
         public static extern IntPtr SharedValueGetWideStringPointer(string key);
         /// <summary>The key's wide text in the ANSI code page, else "".</summary>
         public static string SharedValueGetWideString(string key) { return Text(SharedValueGetWideStringPointer(key)); }
@@ -279,7 +292,8 @@ namespace KxAgent
         /// Ordinal 47: starts the launcher with "&lt;parameters&gt; -c &lt;text in base64&gt;";
         /// true when the shell started it.
         /// </summary>
-        [DllImport(Dll, CallingConvention = Convention, EntryPoint = "#47", ExactSpelling = true, CharSet = CharSet.Ansi)]
+        [DllImport(Dll, CallingConvention = Convention, EntryPoint = "#47", ExactSpelling = true,
+                   CharSet = CharSet.Ansi)]
         [return: MarshalAs(UnmanagedType.U1)]
         public static extern bool LauncherStart([MarshalAs(UnmanagedType.LPUTF8Str)] string parameters,
                                                 string text);

@@ -45,8 +45,16 @@ namespace KxAgent
         }
 
         /// <summary>Connects under the suffix's UTF-8 bytes ("" gives "kx_vngame__name_").</summary>
-        /// <exception cref="KxAgentException">A live agent holds the name (it was woken), or the connection failed.</exception>
-        /// <exception cref="InvalidOperationException">A <see cref="GameAgent"/> is connected already.</exception>
+        /// <exception cref="KxAgentException">
+        /// A live agent holds the name (it was woken), or the connection failed.
+        /// </exception>
+        /// <exception cref="InvalidOperationException">
+        /// A <see cref="GameAgent"/> is connected already.
+        /// </exception>
+        /// <remarks>
+        /// Threads: the thread that will dispatch window messages, not concurrently with any other
+        /// call of this class.
+        /// </remarks>
         public static GameAgent Connect(string suffix)
         {
             byte[] bytes = NarrowText.Required(suffix, "suffix");
@@ -54,16 +62,32 @@ namespace KxAgent
         }
 
         /// <summary>Connects with the process id in decimal as the suffix.</summary>
-        /// <exception cref="KxAgentException">A live agent holds the name (it was woken), or the connection failed.</exception>
-        /// <exception cref="InvalidOperationException">A <see cref="GameAgent"/> is connected already.</exception>
+        /// <exception cref="KxAgentException">
+        /// A live agent holds the name (it was woken), or the connection failed.
+        /// </exception>
+        /// <exception cref="InvalidOperationException">
+        /// A <see cref="GameAgent"/> is connected already.
+        /// </exception>
+        /// <remarks>
+        /// Threads: the thread that will dispatch window messages, not concurrently with any other
+        /// call of this class.
+        /// </remarks>
         public static GameAgent ConnectByProcessId()
         {
             return Expect(Open(GameImports.AgentConnectByProcessId));
         }
 
         /// <summary>Connects with the suffix "a_b_c_d" in decimal.</summary>
-        /// <exception cref="KxAgentException">A live agent holds the name (it was woken), or the connection failed.</exception>
-        /// <exception cref="InvalidOperationException">A <see cref="GameAgent"/> is connected already.</exception>
+        /// <exception cref="KxAgentException">
+        /// A live agent holds the name (it was woken), or the connection failed.
+        /// </exception>
+        /// <exception cref="InvalidOperationException">
+        /// A <see cref="GameAgent"/> is connected already.
+        /// </exception>
+        /// <remarks>
+        /// Threads: the thread that will dispatch window messages, not concurrently with any other
+        /// call of this class.
+        /// </remarks>
         public static GameAgent ConnectByQuad(uint a, uint b, uint c, uint d)
         {
             return Expect(Open(() => GameImports.AgentConnectByQuad(a, b, c, d)));
@@ -75,7 +99,13 @@ namespace KxAgent
         /// front and woken, and this start usually ends.
         /// </summary>
         /// <exception cref="KxAgentException">The connection failed.</exception>
-        /// <exception cref="InvalidOperationException">A <see cref="GameAgent"/> is connected already.</exception>
+        /// <exception cref="InvalidOperationException">
+        /// A <see cref="GameAgent"/> is connected already.
+        /// </exception>
+        /// <remarks>
+        /// Threads: the thread that will dispatch window messages, not concurrently with any other
+        /// call of this class.
+        /// </remarks>
         public static bool TryConnect(string suffix, out GameAgent agent)
         {
             byte[] bytes = NarrowText.Required(suffix, "suffix");
@@ -85,7 +115,13 @@ namespace KxAgent
 
         /// <summary>As <see cref="ConnectByProcessId"/>, false when a live agent holds the name.</summary>
         /// <exception cref="KxAgentException">The connection failed.</exception>
-        /// <exception cref="InvalidOperationException">A <see cref="GameAgent"/> is connected already.</exception>
+        /// <exception cref="InvalidOperationException">
+        /// A <see cref="GameAgent"/> is connected already.
+        /// </exception>
+        /// <remarks>
+        /// Threads: the thread that will dispatch window messages, not concurrently with any other
+        /// call of this class.
+        /// </remarks>
         public static bool TryConnectByProcessId(out GameAgent agent)
         {
             agent = Open(GameImports.AgentConnectByProcessId);
@@ -94,7 +130,13 @@ namespace KxAgent
 
         /// <summary>As <see cref="ConnectByQuad"/>, false when a live agent holds the name.</summary>
         /// <exception cref="KxAgentException">The connection failed.</exception>
-        /// <exception cref="InvalidOperationException">A <see cref="GameAgent"/> is connected already.</exception>
+        /// <exception cref="InvalidOperationException">
+        /// A <see cref="GameAgent"/> is connected already.
+        /// </exception>
+        /// <remarks>
+        /// Threads: the thread that will dispatch window messages, not concurrently with any other
+        /// call of this class.
+        /// </remarks>
         public static bool TryConnectByQuad(uint a, uint b, uint c, uint d, out GameAgent agent)
         {
             agent = Open(() => GameImports.AgentConnectByQuad(a, b, c, d));
@@ -157,7 +199,7 @@ namespace KxAgent
             }
         }
 
-        /// <summary>The shared store of the region, which this connection reaches.</summary>
+        /// <summary>The shared store of the region, which this connection reaches. Any thread.</summary>
         public SharedValues Store
         {
             get

@@ -11,24 +11,28 @@ namespace KxAgent
     public static class Launcher
     {
         /// <summary>The full path of the launcher's executable, or "".</summary>
+        /// <remarks>Threads: any thread.</remarks>
         public static string ExePath
         {
             get { return NarrowText.AnsiAt(GameImports.LauncherGetExePath()); }
         }
 
         /// <summary>The launcher's install directory, or "".</summary>
+        /// <remarks>Threads: any thread.</remarks>
         public static string InstallDir
         {
             get { return NarrowText.AnsiAt(GameImports.LauncherGetInstallDir()); }
         }
 
         /// <summary>The IM client's executable, or "".</summary>
+        /// <remarks>Threads: any thread.</remarks>
         public static string ImExePath
         {
             get { return NarrowText.AnsiAt(GameImports.LauncherGetImExePath()); }
         }
 
         /// <summary>The launcher's bin directory, or "".</summary>
+        /// <remarks>Threads: any thread.</remarks>
         public static string BinDir
         {
             get { return NarrowText.AnsiAt(GameImports.LauncherGetBinDir()); }
@@ -41,6 +45,7 @@ namespace KxAgent
         /// parameters go as UTF-8, the text as its UTF-8 bytes; either may be
         /// null (no text: no -c switch).
         /// </summary>
+        /// <remarks>Threads: any thread.</remarks>
         public static bool TryStart(string parameters, string text)
         {
             return GameImports.LauncherStart(NarrowText.Terminated(parameters), NarrowText.Terminated(text));

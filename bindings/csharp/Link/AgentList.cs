@@ -19,29 +19,35 @@ namespace KxAgent.Link
         }
 
         /// <summary>The agent name.</summary>
+        /// <remarks>Threads: any thread.</remarks>
         public string Name { get; private set; }
 
         /// <summary>
         /// False for an agent that ended without closing: its name stays registered until it is
         /// opened again.
         /// </summary>
+        /// <remarks>Threads: any thread.</remarks>
         public bool Alive { get; private set; }
 
         /// <summary>The process that owns the agent's window; 0 when it is gone.</summary>
+        /// <remarks>Threads: any thread.</remarks>
         public uint ProcessId { get; private set; }
 
         /// <summary>The agent's registry node, its identity in the region.</summary>
+        /// <remarks>Threads: any thread.</remarks>
         public int Node { get; private set; }
 
         /// <summary>
         /// The full path of the process's executable; "" when it is gone or cannot be asked.
         /// </summary>
+        /// <remarks>Threads: any thread.</remarks>
         public string Executable { get; private set; }
 
         /// <summary>
         /// The posts waiting in the agent's queue when the list was taken, not yet taken by its
         /// pump.
         /// </summary>
+        /// <remarks>Threads: any thread.</remarks>
         public long Queued { get; private set; }
     }
 
@@ -60,12 +66,14 @@ namespace KxAgent.Link
         }
 
         /// <summary>The number of agents.</summary>
+        /// <remarks>Threads: any thread, one at a time per list.</remarks>
         public int Count
         {
             get { return list.Count; }
         }
 
         /// <summary>The agent at <paramref name="index"/>.</summary>
+        /// <remarks>Threads: any thread, one at a time per list.</remarks>
         public AgentEntry this[int index]
         {
             get
@@ -85,6 +93,7 @@ namespace KxAgent.Link
         }
 
         /// <summary>The agents in name order.</summary>
+        /// <remarks>Threads: any thread, one at a time per list.</remarks>
         public IEnumerator<AgentEntry> GetEnumerator()
         {
             for (int i = 0; i < Count; ++i)
@@ -99,6 +108,7 @@ namespace KxAgent.Link
         }
 
         /// <summary>Frees the list; later calls throw <see cref="ObjectDisposedException"/>.</summary>
+        /// <remarks>Threads: any thread, one at a time per list.</remarks>
         public void Dispose()
         {
             list.Handle.Dispose();
@@ -120,18 +130,21 @@ namespace KxAgent.Link
         }
 
         /// <summary>The number of keys.</summary>
+        /// <remarks>Threads: any thread, one at a time per list.</remarks>
         public int Count
         {
             get { return list.Count; }
         }
 
         /// <summary>The key at <paramref name="index"/>, decoded as UTF-8.</summary>
+        /// <remarks>Threads: any thread, one at a time per list.</remarks>
         public string this[int index]
         {
             get { return list.Name(index); }
         }
 
         /// <summary>The keys in the store's order.</summary>
+        /// <remarks>Threads: any thread, one at a time per list.</remarks>
         public IEnumerator<string> GetEnumerator()
         {
             for (int i = 0; i < Count; ++i)
@@ -146,6 +159,7 @@ namespace KxAgent.Link
         }
 
         /// <summary>Frees the list; later calls throw <see cref="ObjectDisposedException"/>.</summary>
+        /// <remarks>Threads: any thread, one at a time per list.</remarks>
         public void Dispose()
         {
             list.Handle.Dispose();

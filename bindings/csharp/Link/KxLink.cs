@@ -18,15 +18,18 @@ namespace KxAgent.Link
     public static class KxLink
     {
         /// <summary>The region every agent of a desktop meets in.</summary>
+        /// <remarks>Threads: any thread.</remarks>
         public const string CenterName = "kx_center_name_";
 
         /// <summary>The loaded kxlink.dll's version, such as "1.0.0".</summary>
+        /// <remarks>Threads: any thread.</remarks>
         public static string Version
         {
             get { return NarrowText.Utf8At(LinkImports.KxLinkVersion()); }
         }
 
         /// <summary>kxlink.dll's words for a result.</summary>
+        /// <remarks>Threads: any thread.</remarks>
         public static string ResultText(LinkResult result)
         {
             return NarrowText.Utf8At(LinkImports.KxLinkResultText((int)result));
@@ -36,6 +39,7 @@ namespace KxAgent.Link
         /// The agent name of a role: a game's with the suffix's UTF-8 bytes
         /// (the suffix is ignored, and may be null, for the other roles).
         /// </summary>
+        /// <remarks>Threads: any thread.</remarks>
         public static string RoleName(Role role, string suffix)
         {
             byte[] bytes = NarrowText.Terminated(suffix);

@@ -52,6 +52,7 @@ namespace KxAgent.Link
         /// <see cref="LinkResult.NameHeld"/> when a live agent holds the name
         /// (it was brought to the front and woken), or another failure.
         /// </exception>
+        /// <remarks>Threads: any; the calling thread becomes the agent's opening thread.</remarks>
         public static LinkAgent Open(string agentName, Receiver receiver, string regionName = null)
         {
             return Expect(OpenNamed(agentName, receiver, regionName), "KxLinkOpen");
@@ -63,6 +64,7 @@ namespace KxAgent.Link
         /// other roles).
         /// </summary>
         /// <exception cref="LinkException">As for <see cref="Open"/>.</exception>
+        /// <remarks>Threads: any; the calling thread becomes the agent's opening thread.</remarks>
         public static LinkAgent OpenRole(Role role, string suffix, Receiver receiver, string regionName = null)
         {
             return Expect(OpenRoleWith(role, suffix, receiver, regionName), "KxLinkOpenRole");
@@ -73,6 +75,7 @@ namespace KxAgent.Link
         /// name: that agent was brought to the front and woken.
         /// </summary>
         /// <exception cref="LinkException">Every other failure.</exception>
+        /// <remarks>Threads: any; the calling thread becomes the agent's opening thread.</remarks>
         public static bool TryOpen(string agentName, Receiver receiver, out LinkAgent agent, string regionName = null)
         {
             agent = Accept(OpenNamed(agentName, receiver, regionName), "KxLinkOpen");
@@ -81,6 +84,7 @@ namespace KxAgent.Link
 
         /// <summary>As <see cref="OpenRole"/>, false when a live agent holds the name.</summary>
         /// <exception cref="LinkException">Every other failure.</exception>
+        /// <remarks>Threads: any; the calling thread becomes the agent's opening thread.</remarks>
         public static bool TryOpenRole(Role role, string suffix, Receiver receiver, out LinkAgent agent,
                                        string regionName = null)
         {
@@ -172,7 +176,9 @@ namespace KxAgent.Link
         /// wait), and returns how many it dispatched; the receiver runs inside.
         /// Other messages of the thread stay where they are. Opening thread only.
         /// </summary>
-        /// <exception cref="LinkException"><see cref="LinkResult.WrongThread"/> on another thread.</exception>
+        /// <exception cref="LinkException">
+        /// <see cref="LinkResult.WrongThread"/> on another thread.
+        /// </exception>
         /// <exception cref="Exception">The first exception a receiver threw since the last call.</exception>
         public int Pump(int waitMilliseconds)
         {

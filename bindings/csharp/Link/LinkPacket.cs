@@ -22,17 +22,20 @@ namespace KxAgent.Link
     public sealed class LinkPacket : IDisposable
     {
         /// <summary>The command id of a new or cleared packet: 0xDEADBEEF.</summary>
+        /// <remarks>Threads: any thread, one at a time per packet.</remarks>
         public const int InvalidCommand = unchecked((int)0xDEADBEEF);
 
         internal readonly LinkPacketHandle Handle;
 
         /// <summary>A new packet: command <see cref="InvalidCommand"/>, no values.</summary>
+        /// <remarks>Threads: any thread, one at a time per packet.</remarks>
         public LinkPacket()
         {
             Results.Check(LinkImports.KxLinkPacketCreate(out Handle), "KxLinkPacketCreate");
         }
 
         /// <summary>A new packet with the command id and no values.</summary>
+        /// <remarks>Threads: any thread, one at a time per packet.</remarks>
         public LinkPacket(int command) : this()
         {
             Command = command;
@@ -49,6 +52,7 @@ namespace KxAgent.Link
         }
 
         /// <summary>The command id.</summary>
+        /// <remarks>Threads: any thread, one at a time per packet.</remarks>
         public int Command
         {
             get
@@ -61,30 +65,35 @@ namespace KxAgent.Link
         }
 
         /// <summary>Back to a new packet's state: <see cref="InvalidCommand"/>, no values.</summary>
+        /// <remarks>Threads: any thread, one at a time per packet.</remarks>
         public void Clear()
         {
             Results.Check(LinkImports.KxLinkPacketClear(Handle), "KxLinkPacketClear");
         }
 
         /// <summary>Appends a 32-bit value.</summary>
+        /// <remarks>Threads: any thread, one at a time per packet.</remarks>
         public void WriteInt32(int value)
         {
             Results.Check(LinkImports.KxLinkPacketWriteInt32(Handle, value), "KxLinkPacketWriteInt32");
         }
 
         /// <summary>Appends a 64-bit value.</summary>
+        /// <remarks>Threads: any thread, one at a time per packet.</remarks>
         public void WriteInt64(long value)
         {
             Results.Check(LinkImports.KxLinkPacketWriteInt64(Handle, value), "KxLinkPacketWriteInt64");
         }
 
         /// <summary>Appends a narrow text: the string's UTF-8 bytes (null: "").</summary>
+        /// <remarks>Threads: any thread, one at a time per packet.</remarks>
         public void WriteText(string text)
         {
             WriteText(NarrowText.Encode(text));
         }
 
         /// <summary>Appends a narrow text of the bytes given, all of them (null: "").</summary>
+        /// <remarks>Threads: any thread, one at a time per packet.</remarks>
         public void WriteText(byte[] bytes)
         {
             byte[] given = bytes ?? new byte[0];
@@ -93,6 +102,7 @@ namespace KxAgent.Link
         }
 
         /// <summary>Appends a wide text: the string's UTF-16 units as they are (null: "").</summary>
+        /// <remarks>Threads: any thread, one at a time per packet.</remarks>
         public void WriteWide(string text)
         {
             string units = text ?? "";
@@ -101,6 +111,7 @@ namespace KxAgent.Link
         }
 
         /// <summary>Appends a value without payload, as no game writes: a test of a receiver.</summary>
+        /// <remarks>Threads: any thread, one at a time per packet.</remarks>
         public void WriteEmpty()
         {
             Results.Check(LinkImports.KxLinkPacketWriteEmpty(Handle), "KxLinkPacketWriteEmpty");
@@ -112,6 +123,7 @@ namespace KxAgent.Link
         /// value again: keeps a received packet, answers a request with itself,
         /// passes a packet on.
         /// </summary>
+        /// <remarks>Threads: any thread, one at a time per packet.</remarks>
         public void CopyFrom(LinkPacket source)
         {
             if (source == null)
@@ -122,6 +134,7 @@ namespace KxAgent.Link
         }
 
         /// <summary>Takes the next value, a 32-bit value.</summary>
+        /// <remarks>Threads: any thread, one at a time per packet.</remarks>
         public int ReadInt32()
         {
             int value;
@@ -130,6 +143,7 @@ namespace KxAgent.Link
         }
 
         /// <summary>Takes the next value, a 64-bit value.</summary>
+        /// <remarks>Threads: any thread, one at a time per packet.</remarks>
         public long ReadInt64()
         {
             long value;
@@ -138,6 +152,7 @@ namespace KxAgent.Link
         }
 
         /// <summary>Takes the next value, a narrow text, decoded as UTF-8.</summary>
+        /// <remarks>Threads: any thread, one at a time per packet.</remarks>
         public string ReadText()
         {
             return NarrowText.Decode(ReadTextBytes());
@@ -146,6 +161,7 @@ namespace KxAgent.Link
         /// <summary>
         /// Takes the next value, a narrow text, as its bytes (a 0 byte among them included).
         /// </summary>
+        /// <remarks>Threads: any thread, one at a time per packet.</remarks>
         public byte[] ReadTextBytes()
         {
             return Results.Bytes((byte[] buffer, UIntPtr size, out UIntPtr needed) =>
@@ -154,6 +170,7 @@ namespace KxAgent.Link
         }
 
         /// <summary>Takes the next value, a wide text, as its UTF-16 units.</summary>
+        /// <remarks>Threads: any thread, one at a time per packet.</remarks>
         public string ReadWide()
         {
             return Results.Units((char[] buffer, UIntPtr size, out UIntPtr needed) =>
@@ -162,6 +179,7 @@ namespace KxAgent.Link
         }
 
         /// <summary>The kind of the next value, without taking it; null after the last.</summary>
+        /// <remarks>Threads: any thread, one at a time per packet.</remarks>
         public ValueKind? NextKind
         {
             get
@@ -181,12 +199,14 @@ namespace KxAgent.Link
         /// Takes the next value whatever its kind; <see cref="LinkResult.EndOfPacket"/> after the
         /// last.
         /// </summary>
+        /// <remarks>Threads: any thread, one at a time per packet.</remarks>
         public void Skip()
         {
             Results.Check(LinkImports.KxLinkPacketSkip(Handle), "KxLinkPacketSkip");
         }
 
         /// <summary>Reading starts again at the first value.</summary>
+        /// <remarks>Threads: any thread, one at a time per packet.</remarks>
         public void Rewind()
         {
             Results.Check(LinkImports.KxLinkPacketRewind(Handle), "KxLinkPacketRewind");
@@ -197,12 +217,14 @@ namespace KxAgent.Link
         /// reading meets the end, a position short of <see cref="Length"/>
         /// means that the rest does not decode (a damaged packet).
         /// </summary>
+        /// <remarks>Threads: any thread, one at a time per packet.</remarks>
         public long Position
         {
             get { return (long)Place().Item1; }
         }
 
         /// <summary>The size of the encoded values in bytes.</summary>
+        /// <remarks>Threads: any thread, one at a time per packet.</remarks>
         public long Length
         {
             get { return (long)Place().Item2; }
@@ -220,6 +242,7 @@ namespace KxAgent.Link
         /// <see cref="ObjectDisposedException"/>. A packet of a
         /// <see cref="Message"/> is kxlink.dll's and is not freed.
         /// </summary>
+        /// <remarks>Threads: any thread, one at a time per packet.</remarks>
         public void Dispose()
         {
             Handle.Dispose();

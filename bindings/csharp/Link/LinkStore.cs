@@ -28,24 +28,28 @@ namespace KxAgent.Link
         }
 
         /// <summary>Stores a 32-bit value under the key.</summary>
+        /// <remarks>Threads: any thread.</remarks>
         public void SetInt32(string key, int value)
         {
             Results.Check(LinkImports.KxLinkStoreSetInt32(agent, Key(key), value), "KxLinkStoreSetInt32");
         }
 
         /// <summary>Stores a 64-bit value under the key.</summary>
+        /// <remarks>Threads: any thread.</remarks>
         public void SetInt64(string key, long value)
         {
             Results.Check(LinkImports.KxLinkStoreSetInt64(agent, Key(key), value), "KxLinkStoreSetInt64");
         }
 
         /// <summary>Stores a narrow text, the string's UTF-8 bytes (null: "").</summary>
+        /// <remarks>Threads: any thread.</remarks>
         public void SetText(string key, string value)
         {
             SetText(key, NarrowText.Encode(value));
         }
 
         /// <summary>Stores a narrow text of the bytes given (null: "").</summary>
+        /// <remarks>Threads: any thread.</remarks>
         public void SetText(string key, byte[] value)
         {
             byte[] bytes = value ?? new byte[0];
@@ -54,6 +58,7 @@ namespace KxAgent.Link
         }
 
         /// <summary>Stores a wide text, the string's UTF-16 units (null: "").</summary>
+        /// <remarks>Threads: any thread.</remarks>
         public void SetWide(string key, string value)
         {
             string units = value ?? "";
@@ -62,6 +67,7 @@ namespace KxAgent.Link
         }
 
         /// <summary>The key's 32-bit value.</summary>
+        /// <remarks>Threads: any thread.</remarks>
         public int GetInt32(string key)
         {
             int value;
@@ -70,6 +76,7 @@ namespace KxAgent.Link
         }
 
         /// <summary>The key's 64-bit value.</summary>
+        /// <remarks>Threads: any thread.</remarks>
         public long GetInt64(string key)
         {
             long value;
@@ -78,18 +85,21 @@ namespace KxAgent.Link
         }
 
         /// <summary>The key's narrow text, decoded as UTF-8.</summary>
+        /// <remarks>Threads: any thread.</remarks>
         public string GetText(string key)
         {
             return NarrowText.Decode(GetTextBytes(key));
         }
 
         /// <summary>The key's narrow text as bytes.</summary>
+        /// <remarks>Threads: any thread.</remarks>
         public byte[] GetTextBytes(string key)
         {
             return Results.Bytes(TextSource(key), "KxLinkStoreGetText");
         }
 
         /// <summary>The key's wide text.</summary>
+        /// <remarks>Threads: any thread.</remarks>
         public string GetWide(string key)
         {
             return Results.Units(WideSource(key), "KxLinkStoreGetWideUtf16");
@@ -98,6 +108,7 @@ namespace KxAgent.Link
         /// <summary>
         /// The key's 32-bit value into <paramref name="value"/>; false when the key is absent.
         /// </summary>
+        /// <remarks>Threads: any thread.</remarks>
         public bool TryGetInt32(string key, out int value)
         {
             return Found(LinkImports.KxLinkStoreGetInt32(agent, Key(key), out value), "KxLinkStoreGetInt32");
@@ -106,12 +117,14 @@ namespace KxAgent.Link
         /// <summary>
         /// The key's 64-bit value into <paramref name="value"/>; false when the key is absent.
         /// </summary>
+        /// <remarks>Threads: any thread.</remarks>
         public bool TryGetInt64(string key, out long value)
         {
             return Found(LinkImports.KxLinkStoreGetInt64(agent, Key(key), out value), "KxLinkStoreGetInt64");
         }
 
         /// <summary>The key's narrow text, decoded as UTF-8; false when the key is absent.</summary>
+        /// <remarks>Threads: any thread.</remarks>
         public bool TryGetText(string key, out string value)
         {
             byte[] bytes;
@@ -121,12 +134,14 @@ namespace KxAgent.Link
         }
 
         /// <summary>The key's wide text; false when the key is absent.</summary>
+        /// <remarks>Threads: any thread.</remarks>
         public bool TryGetWide(string key, out string value)
         {
             return Found(Results.ReadUnits(WideSource(key), out value), "KxLinkStoreGetWideUtf16");
         }
 
         /// <summary>The kind of the key's value; null when the key is absent.</summary>
+        /// <remarks>Threads: any thread.</remarks>
         public ValueKind? Kind(string key)
         {
             int kind;
@@ -138,6 +153,7 @@ namespace KxAgent.Link
         }
 
         /// <summary>True when the key is in the store.</summary>
+        /// <remarks>Threads: any thread.</remarks>
         public bool Contains(string key)
         {
             int exists;
@@ -146,6 +162,7 @@ namespace KxAgent.Link
         }
 
         /// <summary>Removes the key; false when it was absent.</summary>
+        /// <remarks>Threads: any thread.</remarks>
         public bool Remove(string key)
         {
             return Found(LinkImports.KxLinkStoreRemove(agent, Key(key)), "KxLinkStoreRemove");
@@ -155,6 +172,7 @@ namespace KxAgent.Link
         /// The keys beginning with <paramref name="prefix"/> (null or "": all), in the store's
         /// order.
         /// </summary>
+        /// <remarks>Threads: any thread.</remarks>
         public KeyList ListKeys(string prefix = null)
         {
             LinkListHandle list;

@@ -51,21 +51,26 @@ namespace KxAgent.Link
         }
 
         /// <summary>A post, a request or a wake.</summary>
+        /// <remarks>Threads: the receiver's thread, while the receiver runs.</remarks>
         public MessageKind Kind { get; private set; }
 
         /// <summary>The sender's registry node, its identity in the region; 0 for a wake.</summary>
+        /// <remarks>Threads: the receiver's thread, while the receiver runs.</remarks>
         public int SenderNode { get; private set; }
 
         /// <summary>
         /// The sender's agent name; "" for a wake or a sender that left before its message was
         /// read.
         /// </summary>
+        /// <remarks>Threads: the receiver's thread, while the receiver runs.</remarks>
         public string SenderName { get; private set; }
 
         /// <summary>The message's packet, read-only.</summary>
+        /// <remarks>Threads: the receiver's thread, while the receiver runs.</remarks>
         public LinkPacket Packet { get; private set; }
 
         /// <summary>For a request, the reply to fill (it starts empty); else null.</summary>
+        /// <remarks>Threads: the receiver's thread, while the receiver runs.</remarks>
         public LinkPacket Reply { get; private set; }
 
         internal void End()
