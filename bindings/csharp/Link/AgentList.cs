@@ -52,117 +52,99 @@ namespace KxAgent.Link
     }
 
     /// <summary>
-    /// The agents registered in a region, taken at one moment, in name order
-    /// (<see cref="LinkAgent.ListAgents"/>). Dispose it when done; entries are
-    /// read from it as they are asked for. Threads: any, one at a time.
+    /// A list of kxlink.dll, taken at one moment: the desktop's agents
+    /// (<see cref="AgentList"/>) or store keys (<see cref="KeyList"/>).
+    /// Dispose it when done; entries are read from it as they are asked for.
     /// </summary>
-    public sealed class AgentList : IReadOnlyList<AgentEntry>, IDisposable
+    /// <remarks>Threads: any thread, one at a time per list.</remarks>
+    public abstract class LinkList<T> : IReadOnlyList<T>, IDisposable
     {
-        readonly NativeList list;
+        internal readonly NativeList List;
 
-        internal AgentList(LinkListHandle handle)
+        internal LinkList(LinkListHandle handle)
         {
-            list = new NativeList(handle);
+            List = new NativeList(handle);
         }
 
-        /// <summary>The number of agents.</summary>
+        /// <summary>The number of entries.</summary>
         /// <remarks>Threads: any thread, one at a time per list.</remarks>
         public int Count
         {
-            get { return list.Count; }
+            get { return List.Count; }
+        }
+
+        /// <summary>The entry at <paramref name="index"/>.</summary>
+        /// <remarks>Threads: any thread, one at a time per list.</remarks>
+        public abstract T this[int index] { get; }
+
+        /// <summary>The entries in the list's order.</summary>
+        /// <remarks>Threads: any thread, one at a time per list.</remarks>
+        public IEnumerator<T> GetEnumerator()
+        {
+            for (int i = 0; i < Count; ++i)
+            {
+                yield return this[i];
+            }
+        }
+
+        IEnumerator IEnumerable.GetEnumerator()
+        {
+            return GetEnumerator();
+        }
+
+        /// <summary>Frees the list; later calls throw <see cref="ObjectDisposedException"/>.</summary>
+        /// <remarks>Threads: any thread, one at a time per list.</remarks>
+        public void Dispose()
+        {
+            List.Handle.Dispose();
+        }
+    }
+
+    /// <summary>
+    /// The agents registered in a region, in name order
+    /// (<see cref="LinkAgent.ListAgents"/>).
+    /// </summary>
+    public sealed class AgentList : LinkList<AgentEntry>
+    {
+        internal AgentList(LinkListHandle handle) : base(handle)
+        {
         }
 
         /// <summary>The agent at <paramref name="index"/>.</summary>
         /// <remarks>Threads: any thread, one at a time per list.</remarks>
-        public AgentEntry this[int index]
+        public override AgentEntry this[int index]
         {
             get
             {
-                UIntPtr at = list.Index(index);
+                UIntPtr at = List.Index(index);
                 NativeAgentInfo info;
-                Results.Check(LinkImports.KxLinkListAgentInfo(list.Handle, at, out info), "KxLinkListAgentInfo");
-                return new AgentEntry(list.Name(index), info, Executable(at), list.Queued(index));
+                Results.Check(LinkImports.KxLinkListAgentInfo(List.Handle, at, out info), "KxLinkListAgentInfo");
+                return new AgentEntry(List.Name(index), info, Executable(at), List.Queued(index));
             }
         }
 
         string Executable(UIntPtr at)
         {
             return Results.Utf8((byte[] buffer, UIntPtr size, out UIntPtr needed) =>
-                                    LinkImports.KxLinkListExecutable(list.Handle, at, buffer, size, out needed),
+                                    LinkImports.KxLinkListExecutable(List.Handle, at, buffer, size, out needed),
                                 "KxLinkListExecutable");
-        }
-
-        /// <summary>The agents in name order.</summary>
-        /// <remarks>Threads: any thread, one at a time per list.</remarks>
-        public IEnumerator<AgentEntry> GetEnumerator()
-        {
-            for (int i = 0; i < Count; ++i)
-            {
-                yield return this[i];
-            }
-        }
-
-        IEnumerator IEnumerable.GetEnumerator()
-        {
-            return GetEnumerator();
-        }
-
-        /// <summary>Frees the list; later calls throw <see cref="ObjectDisposedException"/>.</summary>
-        /// <remarks>Threads: any thread, one at a time per list.</remarks>
-        public void Dispose()
-        {
-            list.Handle.Dispose();
         }
     }
 
     /// <summary>
-    /// Store keys taken at one moment, in the store's order
-    /// (<see cref="LinkStore.ListKeys"/>). Dispose it when done. Threads: any,
-    /// one at a time.
+    /// Store keys, in the store's order (<see cref="LinkStore.ListKeys"/>).
     /// </summary>
-    public sealed class KeyList : IReadOnlyList<string>, IDisposable
+    public sealed class KeyList : LinkList<string>
     {
-        readonly NativeList list;
-
-        internal KeyList(LinkListHandle handle)
+        internal KeyList(LinkListHandle handle) : base(handle)
         {
-            list = new NativeList(handle);
-        }
-
-        /// <summary>The number of keys.</summary>
-        /// <remarks>Threads: any thread, one at a time per list.</remarks>
-        public int Count
-        {
-            get { return list.Count; }
         }
 
         /// <summary>The key at <paramref name="index"/>, decoded as UTF-8.</summary>
         /// <remarks>Threads: any thread, one at a time per list.</remarks>
-        public string this[int index]
+        public override string this[int index]
         {
-            get { return list.Name(index); }
-        }
-
-        /// <summary>The keys in the store's order.</summary>
-        /// <remarks>Threads: any thread, one at a time per list.</remarks>
-        public IEnumerator<string> GetEnumerator()
-        {
-            for (int i = 0; i < Count; ++i)
-            {
-                yield return this[i];
-            }
-        }
-
-        IEnumerator IEnumerable.GetEnumerator()
-        {
-            return GetEnumerator();
-        }
-
-        /// <summary>Frees the list; later calls throw <see cref="ObjectDisposedException"/>.</summary>
-        /// <remarks>Threads: any thread, one at a time per list.</remarks>
-        public void Dispose()
-        {
-            list.Handle.Dispose();
+            get { return List.Name(index); }
         }
     }
 }

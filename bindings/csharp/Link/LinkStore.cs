@@ -128,7 +128,7 @@ namespace KxAgent.Link
         public bool TryGetText(string key, out string value)
         {
             byte[] bytes;
-            bool found = Found(Results.ReadBytes(TextSource(key), out bytes), "KxLinkStoreGetText");
+            bool found = Found(Results.Read(TextSource(key), out bytes), "KxLinkStoreGetText");
             value = found ? NarrowText.Decode(bytes) : null;
             return found;
         }
@@ -181,14 +181,14 @@ namespace KxAgent.Link
             return new KeyList(list);
         }
 
-        ByteSource TextSource(string key)
+        BufferSource<byte> TextSource(string key)
         {
             byte[] bytes = Key(key);
             return (byte[] buffer, UIntPtr size, out UIntPtr needed) =>
                 LinkImports.KxLinkStoreGetText(agent, bytes, buffer, size, out needed);
         }
 
-        UnitSource WideSource(string key)
+        BufferSource<char> WideSource(string key)
         {
             byte[] bytes = Key(key);
             return (char[] buffer, UIntPtr size, out UIntPtr needed) =>

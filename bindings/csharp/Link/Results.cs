@@ -2,8 +2,8 @@ using System;
 
 namespace KxAgent.Native
 {
-    internal delegate int ByteSource(byte[] buffer, UIntPtr size, out UIntPtr needed);
-    internal delegate int UnitSource(char[] buffer, UIntPtr size, out UIntPtr needed);
+    // A function of kxlink.dll that writes a text into the caller's buffer.
+    internal delegate int BufferSource<T>(T[] buffer, UIntPtr size, out UIntPtr needed);
 
     // kxlink.dll's results turned into exceptions, and its texts read into
     // buffers of the size they need.
@@ -21,54 +21,48 @@ namespace KxAgent.Native
             }
         }
 
-        // The text's bytes without their terminator; the result of the last
-        // call, which consumed the text only when it is 0.
-        internal static int ReadBytes(ByteSource source, out byte[] bytes)
+        // The text's elements without their terminator; the result of the
+        // last call, which consumed the text only when it is 0.
+        internal static int Read<T>(BufferSource<T> source, out T[] text)
         {
-            byte[] buffer = new byte[FirstSize];
+            T[] buffer = new T[FirstSize];
             UIntPtr needed;
             int result = source(buffer, (UIntPtr)buffer.Length, out needed);
             if (result == BufferTooSmall)
             {
-                buffer = new byte[checked((int)needed.ToUInt64())];
+                buffer = new T[checked((int)needed.ToUInt64())];
                 result = source(buffer, (UIntPtr)buffer.Length, out needed);
             }
-            bytes = null;
+            text = null;
             if (result == 0)
             {
-                bytes = new byte[(int)needed.ToUInt64() - 1];
-                Buffer.BlockCopy(buffer, 0, bytes, 0, bytes.Length);
+                text = new T[(int)needed.ToUInt64() - 1];
+                Array.Copy(buffer, text, text.Length);
             }
             return result;
         }
 
-        internal static int ReadUnits(UnitSource source, out string text)
+        internal static int ReadUnits(BufferSource<char> source, out string text)
         {
-            char[] buffer = new char[FirstSize];
-            UIntPtr needed;
-            int result = source(buffer, (UIntPtr)buffer.Length, out needed);
-            if (result == BufferTooSmall)
-            {
-                buffer = new char[checked((int)needed.ToUInt64())];
-                result = source(buffer, (UIntPtr)buffer.Length, out needed);
-            }
-            text = result == 0 ? new string(buffer, 0, (int)needed.ToUInt64() - 1) : null;
+            char[] units;
+            int result = Read(source, out units);
+            text = units == null ? null : new string(units);
             return result;
         }
 
-        internal static byte[] Bytes(ByteSource source, string operation)
+        internal static byte[] Bytes(BufferSource<byte> source, string operation)
         {
             byte[] bytes;
-            Check(ReadBytes(source, out bytes), operation);
+            Check(Read(source, out bytes), operation);
             return bytes;
         }
 
-        internal static string Utf8(ByteSource source, string operation)
+        internal static string Utf8(BufferSource<byte> source, string operation)
         {
             return NarrowText.Decode(Bytes(source, operation));
         }
 
-        internal static string Units(UnitSource source, string operation)
+        internal static string Units(BufferSource<char> source, string operation)
         {
             string text;
             Check(ReadUnits(source, out text), operation);

@@ -287,40 +287,37 @@ def check_link_import(entry, prototypes):
     return faults
 
 
-def check_plain(text, functions, prototypes):
+def check_ordinals(text, functions, label, check_import):
+    """The faults of a class that imports kxagent.dll's functions by ordinal,
+    each import checked by check_import(entry, function)."""
     by_ordinal = {ordinal: f for f, ordinals in functions.items() for ordinal in ordinals}
-    faults = convention_faults(text, "KxAgent.cs")
+    faults = convention_faults(text, label)
+    imported = {}
+    for entry in csharp_imports(text):
+        function = by_ordinal.get(entry["ordinal"])
+        if function is None:
+            faults.append(f"{entry['name']} imports #{entry['ordinal']}, which the .def does not export")
+            continue
+        if entry["result"] == "bool" and entry["result_marshal"] != "U1":
+            faults.append(f"{entry['name']}'s bool result is not marshalled as one byte (U1)")
+        faults += check_import(entry, function)
+        imported.setdefault(function, []).append(entry["name"])
+    return faults + once_each(imported, functions, label)
+
+
+def check_plain(text, functions, prototypes):
+    faults = []
     if not re.search(r"public\s+static\s+class\s+\w+", text):
         faults.append("the binding's class is not public")
     if not re.search(r"Target runtimes: .*\.NET", text):
         faults.append("the binding names no target runtime")
-    imported = {}
-    for entry in csharp_imports(text):
-        function = by_ordinal.get(entry["ordinal"])
-        if function is None:
-            faults.append(f"{entry['name']} imports #{entry['ordinal']}, which the .def does not export")
-            continue
-        if entry["result"] == "bool" and entry["result_marshal"] != "U1":
-            faults.append(f"{entry['name']}'s bool result is not marshalled as one byte (U1)")
-        faults += check_plain_import(entry, function, prototypes, text)
-        imported.setdefault(function, []).append(entry["name"])
-    return faults + once_each(imported, functions, "KxAgent.cs")
+    return faults + check_ordinals(text, functions, "KxAgent.cs",
+                                   lambda entry, f: check_plain_import(entry, f, prototypes, text))
 
 
 def check_game(text, functions, prototypes):
-    by_ordinal = {ordinal: f for f, ordinals in functions.items() for ordinal in ordinals}
-    faults = convention_faults(text, "GameImports.cs")
-    imported = {}
-    for entry in csharp_imports(text):
-        function = by_ordinal.get(entry["ordinal"])
-        if function is None:
-            faults.append(f"{entry['name']} imports #{entry['ordinal']}, which the .def does not export")
-            continue
-        if entry["result"] == "bool" and entry["result_marshal"] != "U1":
-            faults.append(f"{entry['name']}'s bool result is not marshalled as one byte (U1)")
-        faults += check_game_import(entry, function, prototypes)
-        imported.setdefault(function, []).append(entry["name"])
-    return faults + once_each(imported, functions, "GameImports.cs")
+    return check_ordinals(text, functions, "GameImports.cs",
+                          lambda entry, f: check_game_import(entry, f, prototypes))
 
 
 def check_link(text, names, prototypes, structs):
