@@ -2,9 +2,11 @@
 # shell in the repository's root.
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
+# mono-devel holds the .NET Standard facade that mcs builds the C# binding
+# against, and ikdasm and xbuild for its checks; nuget installs its package.
 PACKAGES=(cmake ninja-build g++ git googletest libgtest-dev clang clang-format libclang-rt-14-dev
           llvm-14 lld-14 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
-          python3-jsonschema mono-mcs)
+          python3-jsonschema mono-mcs mono-devel nuget)
 # Only the benchmarks need these: the store and allocator are compared with
 # Boost.Interprocess under Google Benchmark.
 BENCH_PACKAGES=(libbenchmark-dev libboost-dev)

@@ -36,7 +36,7 @@ set(licenses gcc-runtime.txt GPL-3.txt mingw-w64.txt)
 foreach(license README.md ${licenses})
   list(APPEND package_files share/doc/kxagent/licenses/${license})
 endforeach()
-set(docs calling.md compatibility.md debugging.md inspect-json.md inspect-json.schema.json
+set(docs calling.md compatibility.md csharp.md debugging.md inspect-json.md inspect-json.schema.json
     kxlink.md message-path.md tools.md wire.md)
 list(TRANSFORM docs PREPEND share/doc/kxagent/docs/)
 list(APPEND package_files ${docs})
@@ -103,7 +103,7 @@ endforeach()
 
 # ---- SHA256SUMS beside the archives ----
 set(expected_sums "")
-foreach(zip ${package_zip} ${symbols_zip} ${tests_zip})
+foreach(zip ${package_zip} ${symbols_zip} ${tests_zip} ${DIST}/KxAgent.${VERSION}.nupkg)
   get_filename_component(name ${zip} NAME)
   set(sum "")
   if(EXISTS ${zip})

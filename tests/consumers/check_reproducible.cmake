@@ -1,9 +1,10 @@
 # Builds the shipped binaries again, from a copy of the sources in another
 # folder with a build tree of its own, and requires each of them, its debug
-# file and its PDB to be byte for byte the ones of this build tree: no folder, path or time
-# of the build may reach an output.
+# file and its PDB, and the C# assembly and the NuGet package, to be byte for
+# byte the ones of this build tree: no folder, path or time of the build may
+# reach an output.
 #   cmake -DSOURCE_DIR=<sources> -DBINARY_DIR=<build tree> -DWORK=<folder>
-#         -DGIT=<git> -DINI_SECTION=<section> -P check_reproducible.cmake
+#         -DGIT=<git> -DINI_SECTION=<section> -DVERSION=<x.y.z> -P check_reproducible.cmake
 cmake_minimum_required(VERSION 3.25)
 
 # A deeper folder than the original, so that a path of any length shows.
@@ -23,7 +24,8 @@ endforeach()
 
 execute_process(COMMAND ${CMAKE_COMMAND} --preset windows -DKX_LAUNCHER_INI_SECTION=${INI_SECTION}
                 WORKING_DIRECTORY ${copy} OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${copy}/build/windows --target kxagent kxlink kxpeer kxinspect
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${copy}/build/windows
+                        --target kxagent kxlink kxpeer kxinspect kxagent_nupkg
                 OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 
 set(differing "")
@@ -37,6 +39,14 @@ foreach(binary kxagent.dll kxlink.dll kxpeer.exe kxinspect.exe)
       list(APPEND differing ${file})
     endif()
   endforeach()
+endforeach()
+foreach(file bin/KxAgent.Net.dll bin/KxAgent.Net.xml nuget/KxAgent.${VERSION}.nupkg)
+  file(SHA256 ${BINARY_DIR}/${file} here)
+  file(SHA256 ${copy}/build/windows/${file} there)
+  message(STATUS "${file}: ${here} here, ${there} from ${copy}")
+  if(NOT here STREQUAL there)
+    list(APPEND differing ${file})
+  endif()
 endforeach()
 if(differing)
   message(FATAL_ERROR "built from another folder, these differ: ${differing}")
