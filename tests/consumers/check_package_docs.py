@@ -70,9 +70,28 @@ def documents(package):
     return found
 
 
+def nuget_names(dist):
+    """The names and paths (each folder of a path included) inside the
+    release's NuGet packages beside the archives."""
+    names = set()
+    for archive in sorted(os.listdir(dist)):
+        if not archive.endswith(".nupkg"):
+            continue
+        with zipfile.ZipFile(os.path.join(dist, archive)) as package:
+            for entry in package.namelist():
+                parts = entry.split("/")
+                names.update(parts)
+                names.update("/".join(parts[:end]) for end in range(1, len(parts) + 1))
+    return names
+
+
 def held_names(package, dist):
-    """The file and folder names the package holds, and the release's beside it."""
-    names = set(os.listdir(dist)) if dist and os.path.isdir(dist) else set()
+    """The file and folder names the package holds, and the release's beside
+    it, the NuGet package's contents included."""
+    names = set()
+    if dist and os.path.isdir(dist):
+        names.update(os.listdir(dist))
+        names.update(nuget_names(dist))
     for _, folders, files in os.walk(package):
         names.update(folders)
         names.update(files)
@@ -105,8 +124,9 @@ def file_faults(text, name, path, package, held):
             continue
         if "/" in token:
             relative = token.rstrip("/")
-            found = any(os.path.exists(os.path.normpath(os.path.join(base, relative)))
-                        for base in (folder, package))
+            found = relative in held or any(
+                os.path.exists(os.path.normpath(os.path.join(base, relative)))
+                for base in (folder, package))
         else:
             found = token in held
         if not found:
