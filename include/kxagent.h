@@ -222,7 +222,11 @@ KXAGENT_API const char* PacketReadWideString(struct KxPacket* packet);
  * 0 or "" (there is no conversion). Without a connection, or with a null key,
  * nothing touches the region: setters do nothing, getters return 0, "" or
  * false. Setters report nothing; a value that the region cannot hold is not
- * stored and the previous value stays. */
+ * stored and the previous value stays. The store leaves 1 MiB of the
+ * region's 8 MiB free for messages: a set that would leave less free space
+ * fails in the same way, unless it takes no more room than the value it
+ * replaces gives back. Posts, requests, replies and wakes may use that room,
+ * so a store filled by programs that have ended still carries them. */
 
 /* Ordinal 27. True when the key is present. */
 KXAGENT_API bool SharedValueExists(const char* key);

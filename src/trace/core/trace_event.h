@@ -19,6 +19,9 @@ enum class TraceReason : uint8_t {
   kPeerWindowGone,
   // value: the bytes asked of the allocator.
   kRegionFull,
+  // value: the bytes a store write would take; extra: the free bytes it
+  // must leave for the messages.
+  kStoreReserve,
   // value: the packet's bytes; extra: the most a message may carry.
   kPacketTooLarge,
   // value: the milliseconds waited.

@@ -124,6 +124,9 @@ std::string DescribeFailure(const FailureNote& note, std::string_view text) {
       return "peer window gone (window " + Hex(note.value) + ")";
     case TraceReason::kRegionFull:
       return "region full (asked " + Number(note.value) + " bytes)";
+    case TraceReason::kStoreReserve:
+      return "region full for the store (asked " + Number(note.value) + " bytes; " +
+             Number(note.extra) + " are kept for messages)";
     case TraceReason::kPacketTooLarge:
       return "packet too large (" + Number(note.value) + " bytes, at most " + Number(note.extra) +
              ")";
