@@ -255,7 +255,13 @@ KXAGENT_API const char* SharedValueGetWideString(const char* key);
 /* ---- Launcher ------------------------------------------------------------ */
 /* Paths are found afresh on every call: the launcher's INI file in the
  * all-users application-data folder first, then its App Paths registry entry.
- * Results are in the ANSI code page; "" means nothing usable was found. Each
+ * Any user of the machine may create files in that folder, so the INI file
+ * is read only when its installer could have written it: its owner is the
+ * Administrators group, SYSTEM, TrustedInstaller or the user this process
+ * runs as, and no other principal may change it (write it, delete it, or
+ * change its owner or access list). Any other file counts as absent and the
+ * registry answers; the trace (KXAGENT_TRACE) says which and why. Results
+ * are in the ANSI code page; "" means nothing usable was found. Each
  * function's text is valid until the calling thread's next call of it. */
 
 /* Ordinal 41. Full path of the launcher executable. */

@@ -22,7 +22,7 @@ RegionFiller::RegionFiller(int64_t spareRequest) {
       }
     }
     FreeBlock(region, spare);
-    freeBytes_ = FreeBytes(region);
+    freeBytes_ = test::FreeBytes(region);
   });
 }
 

@@ -21,6 +21,9 @@ class ScopedLauncherIni {
   // Writes the file with one line "InstallPath=<value>" in the launcher's
   // section, the value in the ANSI code page exactly as given.
   void Write(const std::wstring& installPath) const;
+  // Gives everyone every right to the file, as a careless installer
+  // might.
+  void AllowEveryoneToChange() const;
   void Remove() const;
 
  private:
