@@ -44,7 +44,8 @@ endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/package/README.md DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-set(KX_PACKAGE_DOCS calling compatibility debugging inspect-json kxlink message-path tools wire)
+set(KX_PACKAGE_DOCS calling compatibility debugging inspect-json kxlink message-path security tools
+                     wire)
 find_program(KX_PYTHON NAMES python3 REQUIRED)
 set(package_docs "")
 foreach(doc IN LISTS KX_PACKAGE_DOCS)

@@ -29,7 +29,7 @@ set(package_files ${binaries}
     share/doc/kxagent/examples/game/main.cpp share/doc/kxagent/examples/game/CMakeLists.txt
     share/kxagent/csharp/KxAgent.cs)
 set(docs calling.md compatibility.md debugging.md inspect-json.md inspect-json.schema.json
-    kxlink.md message-path.md tools.md wire.md)
+    kxlink.md message-path.md security.md tools.md wire.md)
 list(TRANSFORM docs PREPEND share/doc/kxagent/docs/)
 list(APPEND package_files ${docs})
 
