@@ -80,8 +80,8 @@ void ScopedLauncherIni::Write(const std::wstring& installPath) const {
 
 void ScopedLauncherIni::AllowEveryoneToChange() const {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  Check(ConvertStringSecurityDescriptorToSecurityDescriptorW(
-            L"D:(A;;FA;;;SY)(A;;FA;;;OW)(A;;FA;;;WD)", SDDL_REVISION_1, &descriptor, nullptr),
+  Check(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;FA;;;SY)(A;;FA;;;WD)",
+                                                             SDDL_REVISION_1, &descriptor, nullptr),
         "ConvertStringSecurityDescriptorToSecurityDescriptorW");
   BOOL present = FALSE;
   BOOL defaulted = FALSE;

@@ -25,6 +25,7 @@ class ScopedLauncherIni {
   // might.
   void AllowEveryoneToChange() const;
   void Remove() const;
+  const std::wstring& path() const { return path_; }
 
  private:
   std::wstring path_;

@@ -1,9 +1,10 @@
-// The real owner and access query of the launcher's INI file: a file of the
-// current user that no one else may change is used as before; one that
+// The real owner and access query of the launcher's INI file: a file that
+// this user wrote and no one else may change is used as before; one that
 // everyone may change is passed over for the registry. A probe process
 // started with the trace on reports what it found, and the trace says why.
 #include <windows.h>
 
+#include <aclapi.h>
 #include <sddl.h>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,18 @@ namespace {
 
 using kx::test::ToAnsi;
 
+constexpr char kAdministrators[] = "S-1-5-32-544";
+
+std::string SidText(PSID sid) {
+  LPWSTR text = nullptr;
+  if (sid == nullptr || !ConvertSidToStringSidW(sid, &text)) {
+    return "";
+  }
+  const std::string out = ToAnsi(text);
+  LocalFree(text);
+  return out;
+}
+
 // The security identifier of the user this process runs as, as text.
 std::string CurrentUserSid() {
   HANDLE token = nullptr;
@@ -29,12 +42,19 @@ std::string CurrentUserSid() {
   DWORD size = 0;
   const BOOL read = GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size);
   CloseHandle(token);
-  LPWSTR text = nullptr;
-  if (!read || !ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text)) {
+  return read ? SidText(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid) : "";
+}
+
+// The owner of the file, as text.
+std::string OwnerOf(const std::wstring& path) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                            nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
     return "";
   }
-  const std::string sid = ToAnsi(text);
-  LocalFree(text);
+  const std::string sid = SidText(owner);
+  LocalFree(descriptor);
   return sid;
 }
 
@@ -70,13 +90,15 @@ class LauncherTrustTest : public testing::Test {
   const std::wstring trace_;
 };
 
-TEST_F(LauncherTrustTest, TheCurrentUsersOwnFileIsUsedAsBefore) {
-  const std::string user = CurrentUserSid();
-  ASSERT_FALSE(user.empty());
+// Under Wine every file is owned by the user; on Windows an elevated
+// process's files are owned by the Administrators group.
+TEST_F(LauncherTrustTest, TheFileThisUserWroteIsUsedAsBefore) {
   ini_.Write(fromIni_);
+  const std::string owner = OwnerOf(ini_.path());
+  ASSERT_TRUE(owner == CurrentUserSid() || owner == kAdministrators) << owner;
   const auto [exe, line] = Probe();
   EXPECT_EQ(ToAnsi(fromIni_), exe);
-  EXPECT_EQ("launcher-file result=trusted owner=" + user, line);
+  EXPECT_EQ("launcher-file result=trusted owner=" + owner, line);
 }
 
 TEST_F(LauncherTrustTest, AFileEveryoneMayChangeIsPassedOverForTheRegistry) {
@@ -84,7 +106,7 @@ TEST_F(LauncherTrustTest, AFileEveryoneMayChangeIsPassedOverForTheRegistry) {
   ini_.AllowEveryoneToChange();
   const auto [exe, line] = Probe();
   EXPECT_EQ(ToAnsi(fromRegistry_), exe);
-  EXPECT_EQ("launcher-file result=passed-over owner=" + CurrentUserSid() +
+  EXPECT_EQ("launcher-file result=passed-over owner=" + OwnerOf(ini_.path()) +
                 " reason: S-1-1-0 may change it",
             line);
 }
