@@ -6,9 +6,13 @@
 
 namespace kx {
 
+namespace {
+
 bool IsInstallerPrincipal(Principal principal) {
   return principal != Principal::kOther;
 }
+
+}  // namespace
 
 IniFileJudgement JudgeIniFile(const FileSecurity& security) {
   switch (security.state) {

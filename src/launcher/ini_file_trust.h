@@ -31,9 +31,6 @@ struct IniFileJudgement {
   std::string_view principal;
 };
 
-// Whether a principal is one an installer runs as.
-bool IsInstallerPrincipal(Principal principal);
-
 IniFileJudgement JudgeIniFile(const FileSecurity& security);
 
 // With the trace on, writes what became of the file and why.
