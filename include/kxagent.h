@@ -245,7 +245,11 @@ KXAGENT_API const char* PacketReadWideString(struct KxPacket* packet);
  * 0 or "" (there is no conversion). Without a connection, or with a null key,
  * nothing touches the region: setters do nothing, getters return 0, "" or
  * false. Setters report nothing; a value that the region cannot hold is not
- * stored and the previous value stays. */
+ * stored and the previous value stays. The store leaves 1 MiB of the
+ * region's 8 MiB free for messages: a set that would leave less free space
+ * fails in the same way, unless it takes no more room than the value it
+ * replaces gives back. Posts, requests, replies and wakes may use that room,
+ * so a store filled by programs that have ended still carries them. */
 
 /* Ordinal 27. True when the key is present. */
 KXAGENT_API bool SharedValueExists(const char* key);
@@ -277,7 +281,13 @@ KXAGENT_API const char* SharedValueGetWideString(const char* key);
  * 1. The INI file "VarnoLaucher.ini" (spelled so) in the all-users
  *    application-data folder (CSIDL_COMMON_APPDATA, C:\ProgramData on a
  *    usual Windows), section [example.com-Launcher], key InstallPath. It is
- *    taken when the file it names exists.
+ *    taken when the file it names exists, and only when the INI file's
+ *    installer could have written it: any user of the machine may create
+ *    files in that folder, so its owner must be the Administrators group,
+ *    SYSTEM, TrustedInstaller or the user this process runs as, and no other
+ *    principal may change it (write it, delete it, or change its owner or
+ *    access list). Any other file counts as absent and the registry
+ *    answers; the trace (KXAGENT_TRACE) says which and why.
  * 2. Otherwise the default value, of type REG_SZ, of the registry key
  *    HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\App Paths\VarnoLauncher.exe
  *    in the 32-bit view of the registry (KEY_WOW64_32KEY: on 64-bit

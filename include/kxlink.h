@@ -92,7 +92,8 @@ typedef int32_t KxLinkResult;
  * or it registered without one. */
 #define KX_LINK_PEER_GONE 12
 /* No room: the region is full (a packet or a store value was not stored),
- * or the peer's window message queue is. */
+ * a store value would have taken the room kept for messages, or the peer's
+ * window message queue is full. */
 #define KX_LINK_NOT_QUEUED 13
 /* The peer did not answer the request within the time-out (or its thread is
  * hung). Should its answer come later, the reply is released when the
@@ -353,6 +354,13 @@ KXLINK_API KxLinkResult KxLinkListFree(KxLinkList* list);
 /* Typed values under keys (NUL-terminated bytes) in the region, shared with
  * every agent, kxagent.dll's SharedValue functions included. Any thread;
  * each call holds the region's lock for a moment. */
+
+/* The setters: KX_LINK_NOT_QUEUED, with the previous value kept, when the
+ * region cannot hold the value, or when the set would leave less than 1 MiB
+ * of the region free, the room kept for messages (unless it takes no more
+ * room than the value it replaces gives back). Posts, requests, replies and
+ * wakes may use that room, so a store filled by programs that have ended
+ * still carries them. */
 
 KXLINK_API KxLinkResult KxLinkStoreSetInt32(KxLinkAgent* agent, const char* key, int32_t value);
 KXLINK_API KxLinkResult KxLinkStoreSetInt64(KxLinkAgent* agent, const char* key, int64_t value);

@@ -1,20 +1,26 @@
 #include <string>
 
+#include "channel/win32_launcher_system.h"
 #include "interface/boundary.h"
 #include "interface/thread_results.h"
 #include "launcher/launcher_paths.h"
 #include "launcher/launcher_start.h"
 #include "text/text_convert.h"
+#include "trace/trace_output.h"
 
 namespace {
 
 // Converts a path into the calling thread's result string of the export; on
-// failure the caller gets "" and its previous result string is left as it was.
+// failure the caller gets "" and its previous result string is left as it
+// was. The trace is chosen first, so that what the search decided about the
+// launcher's INI file is traced also in a process that calls nothing else.
 template <typename FindPath>
 const char* PathResult(kx::TextResult which, FindPath findPath) {
   return kx::Guarded<const char*>(kx::kEmptyText, [&] {
+    kx::ConfigureTraceOnce();
+    kx::Win32LauncherSystem system;
     std::string& result = kx::ThreadTextResult(which);
-    kx::WideToAnsi(findPath(), result);
+    kx::WideToAnsi(findPath(system), result);
     return result.c_str();
   });
 }
@@ -37,6 +43,14 @@ const char* LauncherGetBinDir() {
   return PathResult(kx::TextResult::kLauncherGetBinDir, kx::GetLauncherBinDir);
 }
 
+// The free text goes on the command line as its UTF-16 form; a null one is
+// the empty text.
 bool LauncherStart(const char* parameters, const char* text) {
-  return kx::Guarded(false, [&] { return kx::LauncherStart(parameters, text); });
+  return kx::Guarded(false, [&] {
+    kx::ConfigureTraceOnce();
+    kx::Win32LauncherSystem system;
+    const std::wstring freeText =
+        parameters == nullptr ? std::wstring() : kx::Utf8ToWide(parameters);
+    return kx::LauncherStart(system, freeText, text);
+  });
 }

@@ -1,69 +1,77 @@
 #include "launcher/launcher_paths.h"
 
-#include <windows.h>
-
-#include <shlwapi.h>
-
-#include "launcher/core/path_text.h"
-#include "launcher/launcher_sources.h"
+#include "launcher/ini_file_trust.h"
+#include "launcher/path_text.h"
 
 namespace kx {
 
 namespace {
 
-bool PathExists(const std::wstring& path) {
-  return PathFileExistsW(path.c_str()) != FALSE;
+// The launcher spells its INI file this way.
+constexpr wchar_t kIniFileName[] = L"\\VarnoLaucher.ini";
+
+// "InstallPath" of the INI file when the file is trusted; a file that is
+// not is read as an absent one, "".
+std::wstring ReadTrustedIniPath(LauncherSystemPort& system) {
+  const std::wstring iniPath = system.CommonAppDataDir() + kIniFileName;
+  const FileSecurity security = system.QueryFileSecurity(iniPath);
+  const IniFileJudgement judgement = JudgeIniFile(security);
+  TraceIniJudgement(security, judgement);
+  if (judgement.verdict != IniFileVerdict::kTrusted) {
+    return {};
+  }
+  return system.ReadIniInstallPath(iniPath);
 }
 
 // An INI value that does not exist as it stands sends the search to the
 // registry; without a registry value the INI value still gets its final,
 // trimmed test.
-std::wstring FindLauncherCandidate() {
-  std::wstring candidate = ReadLauncherIniPath();
-  if (!candidate.empty() && PathExists(candidate)) {
+std::wstring FindLauncherCandidate(LauncherSystemPort& system) {
+  std::wstring candidate = ReadTrustedIniPath(system);
+  if (!candidate.empty() && system.PathExists(candidate)) {
     return candidate;
   }
-  std::wstring registered = ReadLauncherAppPath();
+  std::wstring registered = system.ReadAppPath();
   return registered.empty() ? candidate : registered;
 }
 
 }  // namespace
 
-std::wstring GetLauncherExePath() {
-  std::wstring path = FindLauncherCandidate();
+std::wstring GetLauncherExePath(LauncherSystemPort& system) {
+  std::wstring path = FindLauncherCandidate(system);
   if (!path.empty()) {
     TrimWhitespace(path);
-    if (!PathExists(path)) {
+    if (!system.PathExists(path)) {
       path.clear();
     }
   }
   return path;
 }
 
-std::wstring GetLauncherInstallDir() {
-  std::wstring path = GetLauncherExePath();
+std::wstring GetLauncherInstallDir(LauncherSystemPort& system) {
+  std::wstring path = GetLauncherExePath(system);
   if (path.empty()) {
     return path;
   }
   TrimWhitespace(path);
   StripQuotes(path);
   std::wstring folder = ParentDirectory(path);
-  if (!PathExists(folder)) {
+  if (!system.PathExists(folder)) {
     folder.clear();
   }
   return folder;
 }
 
-std::wstring GetLauncherBinDir() {
-  std::wstring folder = GetLauncherInstallDir();
+std::wstring GetLauncherBinDir(LauncherSystemPort& system) {
+  std::wstring folder = GetLauncherInstallDir(system);
   if (!folder.empty()) {
     folder += L"\\bin";
   }
   return folder;
 }
 
-std::wstring GetImExePath() {
-  std::wstring path = GetLauncherBinDir();
+std::wstring GetImExePath(LauncherSystemPort& system) {
+  std::wstring path = GetLauncherBinDir(system);
   if (!path.empty()) {
     path += L"\\kovatin.exe";
   }

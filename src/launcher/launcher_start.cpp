@@ -1,26 +1,12 @@
 #include "launcher/launcher_start.h"
 
-#include <windows.h>
-
-#include <shellapi.h>
-#include <shlwapi.h>
-
-#include <cstdint>
-#include <string>
-
-#include "launcher/core/launcher_text.h"
 #include "launcher/launcher_paths.h"
-#include "text/text_convert.h"
+#include "launcher/launcher_text.h"
 
 namespace kx {
 
-namespace {
-
-std::wstring LauncherParameters(const char* parameters, const char* text) {
-  std::wstring line;
-  if (parameters != nullptr) {
-    line = Utf8ToWide(parameters);
-  }
+std::wstring LauncherParameters(const std::wstring& parameters, const char* text) {
+  std::wstring line = parameters;
   if (text != nullptr && *text != '\0') {
     if (!line.empty()) {
       line += L' ';
@@ -31,19 +17,12 @@ std::wstring LauncherParameters(const char* parameters, const char* text) {
   return line;
 }
 
-}  // namespace
-
-bool LauncherStart(const char* parameters, const char* text) {
-  const std::wstring launcher = GetLauncherExePath();
-  if (launcher.empty() || !PathFileExistsW(launcher.c_str())) {
+bool LauncherStart(LauncherSystemPort& system, const std::wstring& parameters, const char* text) {
+  const std::wstring launcher = GetLauncherExePath(system);
+  if (launcher.empty() || !system.PathExists(launcher)) {
     return false;
   }
-  const std::wstring line = LauncherParameters(parameters, text);
-  const HINSTANCE started =
-      ShellExecuteW(nullptr, L"open", launcher.c_str(), line.c_str(), nullptr, SW_SHOW);
-  // The shell's result is a status code in a handle's clothing: above 32 is
-  // success.
-  return static_cast<int32_t>(reinterpret_cast<intptr_t>(started)) > 32;
+  return system.ShellOpen(launcher, LauncherParameters(parameters, text));
 }
 
 }  // namespace kx

@@ -1,12 +1,20 @@
 // Starting the launcher through the shell with a text it receives intact.
 #pragma once
 
+#include <string>
+
+#include "launcher/launcher_system_port.h"
+
 namespace kx {
 
-// Starts the launcher found by GetLauncherExePath with the parameters
-// "<parameters> -c <encoded text>": `parameters` (UTF-8, may be null) goes on
-// unchanged, and a null or empty `text` leaves the switch out. Does not wait;
-// true when the shell reports that it started the launcher.
-bool LauncherStart(const char* parameters, const char* text);
+// The shell's parameters: `parameters` unchanged, then, unless `text` is
+// null or empty, "-c <encoded text>" (after one space when `parameters` is
+// not empty).
+std::wstring LauncherParameters(const std::wstring& parameters, const char* text);
+
+// Starts the launcher found by GetLauncherExePath with LauncherParameters;
+// `parameters` is the caller's free text already in UTF-16 ("" for none).
+// Does not wait; true when the shell reports that it started the launcher.
+bool LauncherStart(LauncherSystemPort& system, const std::wstring& parameters, const char* text);
 
 }  // namespace kx

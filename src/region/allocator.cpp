@@ -98,7 +98,7 @@ RegionOffset AllocateBlock(RegionView& region, int64_t n) {
     NoteFailure(TraceReason::kPacketTooLarge, n, kMaxRequest);
     return 0;
   }
-  const int64_t need = (n + 15) & kSizeMask;
+  const int64_t need = BlockSizeFor(n);
   const int32_t limit = region.I32(kAllocLimitField);
   int64_t from = region.I32(kFreeListHeadField);
   int64_t cur = NextFree(region, from);
@@ -127,6 +127,25 @@ RegionOffset AllocateBlock(RegionView& region, int64_t n) {
   }
   NoteFailure(TraceReason::kRegionFull, n);
   return 0;
+}
+
+bool HasFreeBytes(const RegionView& region, int64_t bytes) {
+  int64_t found = 0;
+  int64_t from = kTailSentinel;
+  int64_t cur = PrevFree(region, from);
+  while (found < bytes) {
+    if (cur <= kHeadSentinel) {
+      return false;
+    }
+    if (cur >= from || !IsPlausibleBlock(region, cur) || (SizeTag(region, cur) & kInUseBit) != 0) {
+      NoteFailure(TraceReason::kOffsetRefused, cur);
+      return false;
+    }
+    found += SizeTag(region, cur) & kSizeMask;
+    from = cur;
+    cur = PrevFree(region, cur);
+  }
+  return true;
 }
 
 namespace {

@@ -20,6 +20,15 @@ void InitializeRegion(RegionView& region);
 // one that runs backwards ends it, 0, as damage.
 [[nodiscard]] RegionOffset AllocateBlock(RegionView& region, int64_t n);
 
+// Whether the free blocks hold at least `bytes` bytes together, the
+// sentinels left aside. The walk runs down the free list from its high end,
+// where a region's untouched room lies, so that in a region with room it
+// ends at the first element; it stops as soon as the blocks seen hold
+// enough. It takes only links that run backwards in address, as the
+// allocator lays them: one that does not, or a listed block in use, ends it
+// as damage, false.
+bool HasFreeBytes(const RegionView& region, int64_t bytes);
+
 // Releases a payload offset that AllocateBlock returned; true when the block
 // is free and in the free list afterwards. 0 does nothing, and so does an
 // offset whose block is not in use or whose footer is wrong, or whose free

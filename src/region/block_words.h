@@ -18,6 +18,12 @@ inline constexpr int64_t kMinSplitRemainder = 32;
 // every size computation inside 32 bits.
 inline constexpr int64_t kMaxRequest = kRegionSize;
 
+// The size of the block that a request of n bytes (1 <= n <= kMaxRequest)
+// is given: its payload and the two tag words, rounded up to 8.
+inline constexpr int64_t BlockSizeFor(int64_t n) {
+  return (n + 15) & kSizeMask;
+}
+
 inline int32_t SizeTag(const RegionView& region, int64_t block) {
   return region.I32(block + kBlockSizeTag);
 }

@@ -21,7 +21,7 @@ inline CheckedBlock UsedBlockFor(const RegionView& region, int64_t payload, int6
     return {};
   }
   const CheckedBlock used = CheckUsedBlock(region, payload - kBlockPayload);
-  const int64_t need = (length + 15) & kSizeMask;
+  const int64_t need = BlockSizeFor(length);
   if (!used || used.Size() < need || used.Size() >= need + kMinSplitRemainder) {
     return {};
   }

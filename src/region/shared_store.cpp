@@ -60,13 +60,38 @@ bool HasStorableLength(const CellValue& value) {
   return value.textLength >= 0 && value.textLength <= kMaxRequest / 2;
 }
 
+// Whether a write of a cell of `length` bytes under the key leaves `reserve`
+// bytes free. Asked first as though the key were new, which in a region
+// with room costs one step of the walk; only near the reserve is the key
+// looked up and its old cell, which the write gives back, counted.
+bool LeavesReserve(const RegionView& region, const char* key, int64_t length, int64_t reserve) {
+  const int64_t cell = BlockSizeFor(length);
+  const int64_t entry =
+      BlockSizeFor(static_cast<int64_t>(std::strlen(key)) + 1) + BlockSizeFor(kNameNodeSize);
+  if (HasFreeBytes(region, reserve + cell + entry)) {
+    return true;
+  }
+  const RegionOffset node = FindNode(region, kStoreRoot, key);
+  if (node == 0) {
+    return false;
+  }
+  const CheckedBlock old =
+      OwnCell(region, region.I32(node + kNodeValue), region.I32(node + kNodeValueLength));
+  const int64_t given = old ? old.Size() : 0;
+  return cell <= given || HasFreeBytes(region, reserve + cell - given);
+}
+
 }  // namespace
 
-bool StoreSet(RegionView& region, const char* key, const CellValue& value) {
+bool StoreSet(RegionView& region, const char* key, const CellValue& value, int64_t reserve) {
   if (key == nullptr || !HasStorableLength(value)) {
     return false;
   }
   const auto length = static_cast<int64_t>(EncodedCellSize(value));
+  if (reserve > 0 && !LeavesReserve(region, key, length, reserve)) {
+    NoteFailure(TraceReason::kStoreReserve, length, reserve);
+    return false;
+  }
   const RegionOffset cell = AllocateBlock(region, length);
   if (cell == 0) {
     return false;

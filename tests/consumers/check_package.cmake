@@ -37,7 +37,7 @@ foreach(license README.md ${licenses})
   list(APPEND package_files share/doc/kxagent/licenses/${license})
 endforeach()
 set(docs calling.md compatibility.md csharp.md debugging.md inspect-json.md inspect-json.schema.json
-    kxlink.md message-path.md tools.md wire.md)
+    kxlink.md message-path.md security.md tools.md wire.md)
 list(TRANSFORM docs PREPEND share/doc/kxagent/docs/)
 list(APPEND package_files ${docs})
 

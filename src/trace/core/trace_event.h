@@ -19,6 +19,9 @@ enum class TraceReason : uint8_t {
   kPeerWindowGone,
   // value: the bytes asked of the allocator.
   kRegionFull,
+  // value: the bytes a store write would take; extra: the free bytes it
+  // must leave for the messages.
+  kStoreReserve,
   // value: the packet's bytes; extra: the most a message may carry.
   kPacketTooLarge,
   // value: the milliseconds waited.
@@ -45,6 +48,13 @@ enum class TraceReason : uint8_t {
   // value: a block that an entry or a registration names but whose size or
   // contents show that it is not the one it owns; nothing was released.
   kBlockNotOwned,
+  // The launcher's INI file was passed over. text: its owner, who is not
+  // one an installer runs as.
+  kFileOwnerNotInstaller,
+  // text: a principal other than an installer's that may change the file.
+  kFileWritableByOthers,
+  // value: the system's error code for the owner and access query.
+  kFileSecurityUnreadable,
   // The event's text holds the exception's message.
   kException,
   // value: the result code a call returned; the event's text says what it
@@ -69,6 +79,7 @@ enum class TraceEventKind : uint8_t {
   kReceived,
   kTakeover,
   kPurge,
+  kLauncherFile,
 };
 
 enum class MessageKind : uint8_t { kPost, kRequest, kReply, kWake };
@@ -76,10 +87,12 @@ enum class MessageKind : uint8_t { kPost, kRequest, kReply, kWake };
 struct TraceEvent {
   TraceEventKind kind = TraceEventKind::kFailed;
   MessageKind message = MessageKind::kPost;
-  // The connect's or disconnect's agent name, the failed operation, or the
-  // agent whose name was taken over or whose queues were purged.
+  // The connect's or disconnect's agent name, the failed operation, the
+  // agent whose name was taken over or whose queues were purged, or what
+  // became of the launcher's INI file.
   std::string_view subject;
-  // The other agent of a message or of a failed peer operation.
+  // The other agent of a message or of a failed peer operation; the owner
+  // of the launcher's INI file.
   std::string_view peer;
   int32_t command = 0;
   int64_t bytes = 0;

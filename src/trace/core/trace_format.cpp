@@ -95,6 +95,13 @@ std::string EventText(const TraceEvent& event) {
       return "takeover name=" + Name(event.subject);
     case TraceEventKind::kPurge:
       return "purge name=" + Name(event.subject) + " nodes=" + Number(event.count);
+    case TraceEventKind::kLauncherFile: {
+      std::string out = "launcher-file result=" + Name(event.subject);
+      if (!event.peer.empty()) {
+        out += " owner=" + Name(event.peer);
+      }
+      return event.failure.reason == TraceReason::kNone ? out : out + Reason(event);
+    }
   }
   return "event";
 }
@@ -124,6 +131,9 @@ std::string DescribeFailure(const FailureNote& note, std::string_view text) {
       return "peer window gone (window " + Hex(note.value) + ")";
     case TraceReason::kRegionFull:
       return "region full (asked " + Number(note.value) + " bytes)";
+    case TraceReason::kStoreReserve:
+      return "region full for the store (asked " + Number(note.value) + " bytes; " +
+             Number(note.extra) + " are kept for messages)";
     case TraceReason::kPacketTooLarge:
       return "packet too large (" + Number(note.value) + " bytes, at most " + Number(note.extra) +
              ")";
@@ -149,6 +159,13 @@ std::string DescribeFailure(const FailureNote& note, std::string_view text) {
       return "the walks over the region took too many steps (at offset " + Number(note.value) + ")";
     case TraceReason::kBlockNotOwned:
       return "block at offset " + Number(note.value) + " is not the entry's own; kept";
+    case TraceReason::kFileOwnerNotInstaller:
+      return "owned by " + EscapeTraceText(text) +
+             ", not by the Administrators group, SYSTEM, TrustedInstaller or this user";
+    case TraceReason::kFileWritableByOthers:
+      return EscapeTraceText(text) + " may change it";
+    case TraceReason::kFileSecurityUnreadable:
+      return "its owner and access list could not be read (error " + Number(note.value) + ")";
     case TraceReason::kException:
       return "exception caught at the boundary: " +
              (text.empty() ? std::string("unknown") : EscapeTraceText(text));

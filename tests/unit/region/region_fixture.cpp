@@ -18,4 +18,15 @@ std::vector<uint8_t> CanonicalImage(const std::vector<uint8_t>& region) {
   return copy;
 }
 
+int64_t FreeBytes(const RegionView& region) {
+  int64_t free = 0;
+  WalkBlocks(region, [&](const BlockInfo& block) {
+    if (!block.inUse && block.offset != kHeadSentinel) {
+      free += block.size;
+    }
+    return true;
+  });
+  return free;
+}
+
 }  // namespace kx::test

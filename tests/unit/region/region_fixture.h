@@ -46,4 +46,8 @@ inline std::vector<uint8_t> InitialImage() {
 // structure reads, and this form lets a test compare every other byte.
 std::vector<uint8_t> CanonicalImage(const std::vector<uint8_t>& region);
 
+// The bytes of the free blocks that requests can get (the head sentinel,
+// never handed out, left aside).
+int64_t FreeBytes(const RegionView& region);
+
 }  // namespace kx::test

@@ -90,6 +90,9 @@ TEST_F(StoreTest, RemovalFreesKeyNodeAndCell) {
   EXPECT_TRUE(CanonicalImage(r.bytes()) == InitialImage());
 }
 
+// The next two fill the region to its last blocks, where the reserve for
+// messages would refuse the writes before they allocate: they store without
+// one, so that the allocations themselves fail.
 TEST_F(StoreTest, FullRegionKeepsTheOldValue) {
   ASSERT_TRUE(StoreSet(r.view(), "k", CellValue::Int32(1)));
   // Leave a 32-byte free block: too small for a 40-byte text cell.
@@ -97,8 +100,8 @@ TEST_F(StoreTest, FullRegionKeepsTheOldValue) {
   EXPECT_NE(0, AllocateBlock(r.view(), freeSize - 32 - 8));
   const std::vector<uint8_t> before = r.bytes();
   const std::string text(30, 't');
-  EXPECT_FALSE(StoreSet(r.view(), "k", CellValue::Narrow(text.data(), 30)));
-  EXPECT_FALSE(StoreSet(r.view(), "other", CellValue::Narrow(text.data(), 30)));
+  EXPECT_FALSE(StoreSet(r.view(), "k", CellValue::Narrow(text.data(), 30), 0));
+  EXPECT_FALSE(StoreSet(r.view(), "other", CellValue::Narrow(text.data(), 30), 0));
   EXPECT_TRUE(r.bytes() == before);
   EXPECT_EQ(StoreLookup(r.view(), "k")->number, 1);
 }
@@ -109,7 +112,7 @@ TEST_F(StoreTest, NewKeyFailingAfterTheCellReleasesTheCell) {
   const int32_t freeSize = r.Word(r.Word(kHeadSentinel + kBlockNextFree) + 4);
   EXPECT_NE(0, AllocateBlock(r.view(), freeSize - 40 - 8));
   const std::vector<uint8_t> before = CanonicalImage(r.bytes());
-  EXPECT_FALSE(StoreSet(r.view(), "key", CellValue::Int32(1)));
+  EXPECT_FALSE(StoreSet(r.view(), "key", CellValue::Int32(1), 0));
   EXPECT_FALSE(StoreExists(r.view(), "key"));
   EXPECT_TRUE(CanonicalImage(r.bytes()) == before);
 }

@@ -13,6 +13,7 @@
 //   get-int32|get-int64 <key>                ->  value=<number>
 //   get-string|get-wide <key>                ->  value=<hex>
 //   exists|remove <key>                      ->  value=<0|1>
+//   fill-store <prefix>                      ->  keys=<n>, once no new key is stored
 //   post-im <command> [<text hex>]           ->  value=<0|1>
 //   send-im <command> [<text hex>]           ->  value=<0|1>
 //   ask-im <command> [<text hex>]            ->  value=<0|1> command=<c> text=<hex>
@@ -86,6 +87,34 @@ std::string StoreCommand(const Ordinals& kx, const std::vector<std::string>& wor
     return "unknown";
   }
   return "ok";
+}
+
+// Stores new keys <prefix>0, <prefix>1, ... with texts of falling sizes and
+// then 32-bit values, each until one is not stored, as a program that fills
+// the store would.
+std::string FillStore(const Ordinals& kx, const std::string& prefix) {
+  int keys = 0;
+  const auto stored = [&](const std::string& key) {
+    if (!kx.SharedValueExists(key.c_str())) {
+      return false;
+    }
+    ++keys;
+    return true;
+  };
+  for (size_t size = size_t{1} << 16; size >= 1; size /= 2) {
+    const std::string text(size, 'f');
+    std::string key;
+    do {
+      key = prefix + std::to_string(keys);
+      kx.SharedValueSetString(key.c_str(), text.c_str());
+    } while (stored(key));
+  }
+  std::string key;
+  do {
+    key = prefix + std::to_string(keys);
+    kx.SharedValueSetInt32(key.c_str(), keys);
+  } while (stored(key));
+  return "keys=" + std::to_string(keys);
 }
 
 // A packet with the command and, when a text is given, that narrow text.
@@ -194,6 +223,9 @@ std::string RunCommand(const Ordinals& kx, const std::string& line) {
     while (kx.AgentPumpMessage()) {
     }
     return "ok";
+  }
+  if (verb == "fill-store" && words.size() == 2) {
+    return FillStore(kx, words[1]);
   }
   if (verb == "alive-im") {
     return "value=" + Flag(kx.AgentIsImAlive());

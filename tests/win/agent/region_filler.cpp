@@ -1,26 +1,9 @@
 #include "region_filler.h"
 
 #include "region/allocator.h"
-#include "region/region_walk.h"
+#include "region_fixture.h"
 
 namespace kx::test {
-
-namespace {
-
-// The bytes of the free blocks that requests can get (the head sentinel,
-// never handed out, left aside).
-int64_t FreeBytesOf(const RegionView& region) {
-  int64_t free = 0;
-  WalkBlocks(region, [&](const BlockInfo& block) {
-    if (!block.inUse && block.offset != kHeadSentinel) {
-      free += block.size;
-    }
-    return true;
-  });
-  return free;
-}
-
-}  // namespace
 
 RegionFiller::RegionFiller(int64_t spareRequest) {
   region_.Change([this, spareRequest](RegionView& region) {
@@ -39,7 +22,7 @@ RegionFiller::RegionFiller(int64_t spareRequest) {
       }
     }
     FreeBlock(region, spare);
-    freeBytes_ = FreeBytesOf(region);
+    freeBytes_ = test::FreeBytes(region);
   });
 }
 

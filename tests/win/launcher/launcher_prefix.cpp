@@ -1,5 +1,7 @@
 #include "launcher_prefix.h"
 
+#include <aclapi.h>
+#include <sddl.h>
 #include <shlobj.h>
 
 #include <filesystem>
@@ -74,6 +76,23 @@ ScopedLauncherIni::~ScopedLauncherIni() {
 void ScopedLauncherIni::Write(const std::wstring& installPath) const {
   WriteWholeFile(path_,
                  "[" KX_LAUNCHER_INI_SECTION "]\r\nInstallPath=" + ToAnsi(installPath) + "\r\n");
+}
+
+void ScopedLauncherIni::AllowEveryoneToChange() const {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  Check(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;FA;;;SY)(A;;FA;;;WD)",
+                                                             SDDL_REVISION_1, &descriptor, nullptr),
+        "ConvertStringSecurityDescriptorToSecurityDescriptorW");
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  PACL dacl = nullptr;
+  GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
+  const DWORD status =
+      SetNamedSecurityInfoW(const_cast<wchar_t*>(path_.c_str()), SE_FILE_OBJECT,
+                            DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl, nullptr);
+  LocalFree(descriptor);
+  SetLastError(status);
+  Check(status == ERROR_SUCCESS, "SetNamedSecurityInfoW");
 }
 
 void ScopedLauncherIni::Remove() const {

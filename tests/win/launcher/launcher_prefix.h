@@ -21,7 +21,11 @@ class ScopedLauncherIni {
   // Writes the file with one line "InstallPath=<value>" in the launcher's
   // section, the value in the ANSI code page exactly as given.
   void Write(const std::wstring& installPath) const;
+  // Gives everyone every right to the file, as a careless installer
+  // might.
+  void AllowEveryoneToChange() const;
   void Remove() const;
+  const std::wstring& path() const { return path_; }
 
  private:
   std::wstring path_;

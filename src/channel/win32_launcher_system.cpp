@@ -1,10 +1,16 @@
-#include "launcher/launcher_sources.h"
+#include "channel/win32_launcher_system.h"
 
 #include <windows.h>
 
-#include <algorithm>
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shlwapi.h>
 
-#include "launcher/common_app_data_dir.h"
+#include <algorithm>
+#include <cstdint>
+
+#include "channel/win32_file_security.h"
 
 #ifndef KX_LAUNCHER_INI_SECTION
 #error "KX_LAUNCHER_INI_SECTION names the INI section of the launcher's install path"
@@ -14,13 +20,28 @@ namespace kx {
 
 namespace {
 
-// The launcher spells its INI file this way.
-constexpr wchar_t kIniFileName[] = L"\\VarnoLaucher.ini";
 constexpr wchar_t kIniKey[] = L"InstallPath";
 constexpr wchar_t kAppPathsKey[] =
     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\VarnoLauncher.exe";
 constexpr DWORD kIniValueUnits = 512;
 constexpr DWORD kRegistryValueBytes = 512;
+
+// COM is needed by the shell's folder lookup for this call only; it is
+// released again only when this call was the one that initialised it.
+class ComScope {
+ public:
+  ComScope() : result_(CoInitialize(nullptr)) {}
+  ~ComScope() {
+    if (SUCCEEDED(result_)) {
+      CoUninitialize();
+    }
+  }
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+
+ private:
+  HRESULT result_;
+};
 
 bool RunsUnderWow64() {
   using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
@@ -51,15 +72,34 @@ std::wstring TextOfValue(const wchar_t* units, DWORD bytes) {
 
 }  // namespace
 
-std::wstring ReadLauncherIniPath() {
-  const std::wstring iniPath = GetCommonAppDataDir() + kIniFileName;
+std::wstring Win32LauncherSystem::CommonAppDataDir() {
+  ComScope com;
+  LPITEMIDLIST items = nullptr;
+  std::wstring folder;
+  if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_COMMON_APPDATA, &items))) {
+    wchar_t buffer[MAX_PATH] = {};
+    if (SHGetPathFromIDListW(items, buffer)) {
+      folder = buffer;
+    }
+  }
+  if (items != nullptr) {
+    CoTaskMemFree(items);
+  }
+  return folder;
+}
+
+FileSecurity Win32LauncherSystem::QueryFileSecurity(const std::wstring& path) {
+  return ReadFileSecurity(path);
+}
+
+std::wstring Win32LauncherSystem::ReadIniInstallPath(const std::wstring& path) {
   wchar_t buffer[kIniValueUnits] = {};
   const DWORD length = GetPrivateProfileStringW(KX_LAUNCHER_INI_SECTION, kIniKey, L"", buffer,
-                                                kIniValueUnits, iniPath.c_str());
+                                                kIniValueUnits, path.c_str());
   return std::wstring(buffer, std::min(length, kIniValueUnits - 1));
 }
 
-std::wstring ReadLauncherAppPath() {
+std::wstring Win32LauncherSystem::ReadAppPath() {
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAppPathsKey, 0, AppPathsAccess(), &key) != ERROR_SUCCESS) {
     return {};
@@ -74,6 +114,18 @@ std::wstring ReadLauncherAppPath() {
     return {};
   }
   return TextOfValue(buffer, bytes);
+}
+
+bool Win32LauncherSystem::PathExists(const std::wstring& path) {
+  return PathFileExistsW(path.c_str()) != FALSE;
+}
+
+bool Win32LauncherSystem::ShellOpen(const std::wstring& file, const std::wstring& parameters) {
+  const HINSTANCE started =
+      ShellExecuteW(nullptr, L"open", file.c_str(), parameters.c_str(), nullptr, SW_SHOW);
+  // The shell's result is a status code in a handle's clothing: above 32 is
+  // success.
+  return static_cast<int32_t>(reinterpret_cast<intptr_t>(started)) > 32;
 }
 
 }  // namespace kx
