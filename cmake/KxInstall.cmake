@@ -55,8 +55,8 @@ endfunction()
 # against the package, the toolchain file those projects are configured with
 # from Linux, and the C# binding.
 install(FILES ${PROJECT_SOURCE_DIR}/package/README.md DESTINATION .)
-set(KX_PACKAGE_DOCS calling compatibility csharp debugging inspect-json kxlink message-path security
-                     tools wire)
+set(KX_PACKAGE_DOCS calling compatibility csharp debugging inspect-json kxlink message-path node
+                     security tools wire)
 set(package_docs "")
 foreach(doc IN LISTS KX_PACKAGE_DOCS)
   kx_package_doc_copy(${PROJECT_SOURCE_DIR}/docs/${doc}.md ${PROJECT_BINARY_DIR}/package-docs/${doc}.md

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The package archive, its symbols archive and the test bundle for real
 # Windows, packed by cpack from the windows build, and the NuGet package of
-# the C# binding that the build writes (see cmake/KxInstall.cmake,
-# cmake/pack_release.cmake, tests/bundle and bindings/csharp), into dist/,
+# the C# binding and the npm package of the Node binding that the build
+# writes (see cmake/KxInstall.cmake, cmake/pack_release.cmake, tests/bundle,
+# bindings/csharp and bindings/node), into dist/,
 # with SHA256SUMS beside them; prints their SHA-256.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"

@@ -37,7 +37,7 @@ foreach(license README.md ${licenses})
   list(APPEND package_files share/doc/kxagent/licenses/${license})
 endforeach()
 set(docs calling.md compatibility.md csharp.md debugging.md inspect-json.md inspect-json.schema.json
-    kxlink.md message-path.md security.md tools.md wire.md)
+    kxlink.md message-path.md node.md security.md tools.md wire.md)
 list(TRANSFORM docs PREPEND share/doc/kxagent/docs/)
 list(APPEND package_files ${docs})
 
@@ -103,7 +103,8 @@ endforeach()
 
 # ---- SHA256SUMS beside the archives ----
 set(expected_sums "")
-foreach(zip ${package_zip} ${symbols_zip} ${tests_zip} ${DIST}/KxAgent.${VERSION}.nupkg)
+foreach(zip ${package_zip} ${symbols_zip} ${tests_zip} ${DIST}/KxAgent.${VERSION}.nupkg
+                ${DIST}/kxlink-${VERSION}.tgz)
   get_filename_component(name ${zip} NAME)
   set(sum "")
   if(EXISTS ${zip})

@@ -1,6 +1,6 @@
 # Builds the shipped binaries again, from a copy of the sources in another
 # folder with a build tree of its own, and requires each of them, its debug
-# file and its PDB, and the C# assembly and the NuGet package, to be byte for
+# file and its PDB, the C# assembly, the NuGet and the npm package, to be byte for
 # byte the ones of this build tree: no folder, path or time of the build may
 # reach an output.
 #   cmake -DSOURCE_DIR=<sources> -DBINARY_DIR=<build tree> -DWORK=<folder>
@@ -25,7 +25,7 @@ endforeach()
 execute_process(COMMAND ${CMAKE_COMMAND} --preset windows -DKX_LAUNCHER_INI_SECTION=${INI_SECTION}
                 WORKING_DIRECTORY ${copy} OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${copy}/build/windows
-                        --target kxagent kxlink kxpeer kxinspect kxagent_nupkg
+                        --target kxagent kxlink kxpeer kxinspect kxagent_nupkg kxlink_npm
                 OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 
 set(differing "")
@@ -40,7 +40,7 @@ foreach(binary kxagent.dll kxlink.dll kxpeer.exe kxinspect.exe)
     endif()
   endforeach()
 endforeach()
-foreach(file bin/KxAgent.Net.dll bin/KxAgent.Net.xml nuget/KxAgent.${VERSION}.nupkg)
+foreach(file bin/KxAgent.Net.dll bin/KxAgent.Net.xml nuget/KxAgent.${VERSION}.nupkg npm/kxlink-${VERSION}.tgz)
   file(SHA256 ${BINARY_DIR}/${file} here)
   file(SHA256 ${copy}/build/windows/${file} there)
   message(STATUS "${file}: ${here} here, ${there} from ${copy}")

@@ -10,9 +10,11 @@ must compile inside a method that has the receiver's `message`.
       -- <command that runs a .NET program>..."""
 import argparse
 import os
-import re
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from doc_blocks import blocks  # noqa: E402
 
 FRAGMENT = """using System;
 using KxAgent;
@@ -29,17 +31,6 @@ static class Fragment{index}
 RUNTIME_CONFIG = ('{"runtimeOptions":{"framework":'
                   '{"name":"Microsoft.NETCore.App","version":"2.0.0"}}}\n')
 TIMEOUT = 120
-
-
-def blocks(path):
-    """(the heading above, the code) of every csharp block."""
-    with open(path, encoding="utf-8") as f:
-        text = f.read()
-    found = []
-    for match in re.finditer(r"^```csharp\n(.*?)^```$", text, re.M | re.S):
-        headings = re.findall(r"^#+ (.*)$", text[:match.start()], re.M)
-        found.append((headings[-1] if headings else "", match.group(1)))
-    return found
 
 
 def compile_block(args, name, code, target):
@@ -62,7 +53,7 @@ def programs(args):
     """Compiles every block; returns the programs by the heading above them."""
     built = {}
     for document in ("csharp.md", "calling.md"):
-        for index, (heading, code) in enumerate(blocks(os.path.join(args.docs, document))):
+        for index, (heading, code) in enumerate(blocks(os.path.join(args.docs, document), "csharp")):
             stem = f"doc_{os.path.splitext(document)[0]}_{index}"
             if "static void Main" in code:
                 built[heading] = compile_block(args, stem, code, "exe")
