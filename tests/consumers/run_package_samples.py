@@ -352,6 +352,11 @@ SAMPLES = [
     ("csharp.md", "dotnet add package KxAgent", "the .NET SDK's command; the csharp.nuget_package "
      "test installs the package from a folder with nuget"),
     ("csharp.md", "using System;", "built and run under .NET by the csharp.documents test"),
+    ("node.md", "npm install kxlink-", "npm's command on the reader's machine; the node.install "
+     "test installs the release's tarball beside koffi"),
+    ("node.md", "const kx = require('kxlink');", "run under Windows Node by the node.documents test"),
+    ("node.md", "async function askGame(launcher) {",
+     "checked by the node.documents test under Windows Node"),
     ("csharp.md", "LinkPacket kept = new LinkPacket();",
      "compiled by the csharp.documents test as a fragment"),
     ("debugging.md", "WINEPREFIX=~/prefix wine bin/kxinspect.exe", run_as_written),
