@@ -1,7 +1,7 @@
 #include "agent/store_operations.h"
 
 #include "lock/recursive_shared_lock.h"
-#include "trace/core/trace_sink.h"
+#include "trace/trace_sink.h"
 
 namespace kx {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "agent/im_agent.h"
+#include "agent/game_agent.h"
 #include "agent/peer_operations.h"
 #include "fake_desktop.h"
 #include "lock/recursive_shared_lock.h"

@@ -1,4 +1,4 @@
-#include "launcher/core/launcher_text.h"
+#include "launcher/launcher_text.h"
 
 #include <gtest/gtest.h>
 

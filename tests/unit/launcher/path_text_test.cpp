@@ -1,4 +1,4 @@
-#include "launcher/core/path_text.h"
+#include "launcher/path_text.h"
 
 #include <gtest/gtest.h>
 
