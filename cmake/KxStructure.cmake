@@ -3,7 +3,8 @@
 # kx_require_no_layer_links(<target>): stops the configure step when the
 # target links a library built from src/, directly or through the static
 # libraries it links. A DLL of src/ is allowed: it is linked through its
-# import library, and what it links stays inside it.
+# import library, and what it links stays inside it. The portable text codec
+# (kx_text) is a leaf that needs nothing else of src/, and may be linked.
 function(kx_require_no_layer_links target)
   set(layers "${PROJECT_SOURCE_DIR}/src")
   set(pending ${target})
@@ -20,7 +21,7 @@ function(kx_require_no_layer_links target)
     endif()
     get_target_property(folder ${current} SOURCE_DIR)
     cmake_path(IS_PREFIX layers "${folder}" NORMALIZE inside)
-    if(NOT current STREQUAL target AND inside)
+    if(NOT current STREQUAL target AND NOT current STREQUAL "kx_text" AND inside)
       message(FATAL_ERROR "${target} links ${current}, a layer of src/; it must use the DLLs' "
                           "public API alone")
     endif()

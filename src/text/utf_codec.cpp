@@ -50,9 +50,13 @@ bool NextCodePoint(std::string_view text, size_t& at, char32_t& point) {
   return point >= least && point <= 0x10FFFF && (point < 0xD800 || point > 0xDFFF);
 }
 
-char16_t UnitAt(const uint8_t* units, size_t index) {
-  return static_cast<char16_t>(units[2 * index] | units[2 * index + 1] << 8);
-}
+// The units of little-endian UTF-16 stored at any byte alignment.
+struct StoredUnits {
+  const uint8_t* bytes;
+  char16_t operator[](size_t index) const {
+    return static_cast<char16_t>(bytes[2 * index] | bytes[2 * index + 1] << 8);
+  }
+};
 
 bool IsHighSurrogate(char16_t unit) {
   return unit >= 0xD800 && unit <= 0xDBFF;
@@ -61,11 +65,13 @@ bool IsLowSurrogate(char16_t unit) {
   return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-// The code point starting at unit `at`, moving `at` past it.
-char32_t NextUtf16(const uint8_t* units, size_t count, size_t& at) {
-  const char16_t unit = UnitAt(units, at++);
-  if (IsHighSurrogate(unit) && at < count && IsLowSurrogate(UnitAt(units, at))) {
-    const char16_t low = UnitAt(units, at++);
+// The code point starting at unit `at`, moving `at` past it; an unpaired
+// surrogate reads as U+FFFD.
+template <typename Units>
+char32_t NextUtf16(const Units& units, size_t count, size_t& at) {
+  const char16_t unit = units[at++];
+  if (IsHighSurrogate(unit) && at < count && IsLowSurrogate(units[at])) {
+    const char16_t low = units[at++];
     return 0x10000 + (static_cast<char32_t>(unit - 0xD800) << 10) + (low - 0xDC00u);
   }
   return IsHighSurrogate(unit) || IsLowSurrogate(unit) ? kReplacement : unit;
@@ -73,6 +79,34 @@ char32_t NextUtf16(const uint8_t* units, size_t count, size_t& at) {
 
 size_t Utf8Length(char32_t point) {
   return point < 0x80 ? 1 : point < 0x800 ? 2 : point < 0x10000 ? 3 : 4;
+}
+
+template <typename Units>
+size_t Utf8SizeOf(const Units& units, size_t count) {
+  size_t size = 0;
+  for (size_t at = 0; at < count;) {
+    size += Utf8Length(NextUtf16(units, count, at));
+  }
+  return size;
+}
+
+template <typename Units>
+void WriteUtf8(const Units& units, size_t count, char* out) {
+  static constexpr unsigned char kLeads[] = {0, 0, 0xC0, 0xE0, 0xF0};
+  for (size_t at = 0; at < count;) {
+    char32_t point = NextUtf16(units, count, at);
+    const size_t length = Utf8Length(point);
+    if (length == 1) {
+      *out++ = static_cast<char>(point);
+      continue;
+    }
+    for (size_t i = length - 1; i > 0; --i) {
+      out[i] = static_cast<char>(0x80 | (point & 0x3F));
+      point >>= 6;
+    }
+    out[0] = static_cast<char>(kLeads[length] | point);
+    out += length;
+  }
 }
 
 }  // namespace
@@ -106,30 +140,26 @@ bool Utf8ToUtf16(std::string_view text, std::u16string& out) {
   return true;
 }
 
-size_t Utf8SizeOfUtf16Le(const uint8_t* units, size_t count) {
-  size_t size = 0;
-  for (size_t at = 0; at < count;) {
-    size += Utf8Length(NextUtf16(units, count, at));
+std::optional<std::u16string> Utf8ToUtf16(std::string_view text) {
+  std::u16string out;
+  if (!Utf8ToUtf16(text, out)) {
+    return std::nullopt;
   }
-  return size;
+  return out;
+}
+
+size_t Utf8SizeOfUtf16Le(const uint8_t* units, size_t count) {
+  return Utf8SizeOf(StoredUnits{units}, count);
 }
 
 void Utf16LeToUtf8(const uint8_t* units, size_t count, char* out) {
-  static constexpr unsigned char kLeads[] = {0, 0, 0xC0, 0xE0, 0xF0};
-  for (size_t at = 0; at < count;) {
-    char32_t point = NextUtf16(units, count, at);
-    const size_t length = Utf8Length(point);
-    if (length == 1) {
-      *out++ = static_cast<char>(point);
-      continue;
-    }
-    for (size_t i = length - 1; i > 0; --i) {
-      out[i] = static_cast<char>(0x80 | (point & 0x3F));
-      point >>= 6;
-    }
-    out[0] = static_cast<char>(kLeads[length] | point);
-    out += length;
-  }
+  WriteUtf8(StoredUnits{units}, count, out);
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string out(Utf8SizeOf(text, text.size()), '\0');
+  WriteUtf8(text, text.size(), out.data());
+  return out;
 }
 
 }  // namespace kx

@@ -1,11 +1,14 @@
-// UTF-8 and UTF-16 for the texts of kxlink.dll, without the platform: names
+// UTF-8 and UTF-16 without the platform, for kxlink.dll and the tools: names
 // and stored texts arrive as UTF-8 and are kept as UTF-16 in the region, and
-// go back as either. Wide texts inside cells are little-endian UTF-16 at any
-// byte alignment, so the readers take their units from bytes.
+// go back as either; the tools take wide values as UTF-8 and print wide texts
+// read from packets and the region, which may hold any units at all. Wide
+// texts inside cells are little-endian UTF-16 at any byte alignment, so the
+// readers of stored units take them from bytes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,11 +22,19 @@ bool IsValidUtf8(std::string_view text);
 // false, with `out` emptied, when the text is not well-formed.
 bool Utf8ToUtf16(std::string_view text, std::u16string& out);
 
+// The same as a value: nothing when the text is not well-formed.
+std::optional<std::u16string> Utf8ToUtf16(std::string_view text);
+
 // The bytes of the UTF-8 form of `count` little-endian UTF-16 units stored at
 // `units`, each unpaired surrogate counted as U+FFFD.
 size_t Utf8SizeOfUtf16Le(const uint8_t* units, size_t count);
 
 // Writes that UTF-8 form to `out`, which holds Utf8SizeOfUtf16Le bytes.
 void Utf16LeToUtf8(const uint8_t* units, size_t count, char* out);
+
+// The UTF-8 form of UTF-16 text: a well-formed surrogate pair becomes one
+// code point, an unpaired surrogate U+FFFD, so the result is always valid
+// UTF-8.
+std::string Utf16ToUtf8(std::u16string_view text);
 
 }  // namespace kx

@@ -1,4 +1,4 @@
-#include "utf16_text.h"
+#include "text/utf_codec.h"
 
 #include <gtest/gtest.h>
 
