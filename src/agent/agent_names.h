@@ -17,17 +17,19 @@ inline constexpr char kLauncherAgentName[] = "kx_vnlauncher_name_";
 
 // An ASCII name as UTF-16 units, terminator included, for the platform's
 // wide-text calls.
-template <size_t N>
-constexpr std::array<wchar_t, N> WidenAsciiName(const char (&name)[N]) {
-  std::array<wchar_t, N> wide{};
+template <typename Unit = wchar_t, size_t N>
+constexpr std::array<Unit, N> WidenAsciiName(const char (&name)[N]) {
+  std::array<Unit, N> wide{};
   for (size_t i = 0; i < N; ++i) {
-    wide[i] = static_cast<wchar_t>(name[i]);
+    wide[i] = static_cast<Unit>(name[i]);
   }
   return wide;
 }
 
 inline constexpr std::array<wchar_t, sizeof(kCenterName)> kCenterNameWide =
     WidenAsciiName(kCenterName);
+inline constexpr std::array<char16_t, sizeof(kCenterName)> kCenterNameUtf16 =
+    WidenAsciiName<char16_t>(kCenterName);
 
 // "kx_vngame_<suffix>_name_", the suffix taken whole, whatever its length.
 std::string GameAgentName(std::string_view suffix);

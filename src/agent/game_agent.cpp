@@ -3,10 +3,10 @@
 #include <new>
 
 #include "agent/agent_names.h"
+#include "agent/agent_opening.h"
 #include "agent/connect_trace.h"
 #include "lock/recursive_shared_lock.h"
 #include "region/agent_registry.h"
-#include "trace/trace_sink.h"
 
 namespace kx {
 
@@ -20,17 +20,13 @@ ConnectResult CIMAgent::Connect(std::string_view suffix) {
     return ConnectResult::kConnected;
   }
   Disconnect();
-  if (ActiveTraceSink() != nullptr) {
-    ClearFailureNote();
-  }
+  ConnectResult result = ConnectResult::kFailed;
   try {
-    channel_ = connections_->Open(name.c_str(), this);
+    result = OpenAgent(*connections_, kCenterNameUtf16.data(), name, this, channel_);
   } catch (const std::bad_alloc&) {
     TraceConnect(name, ConnectResult::kFailed, *connections_);
     return ConnectResult::kFailed;
   }
-  const ConnectResult result = channel_->Outcome();
-  TraceConnect(name, result, *connections_);
   if (result != ConnectResult::kConnected) {
     Disconnect();
     return result;
@@ -42,7 +38,7 @@ ConnectResult CIMAgent::Connect(std::string_view suffix) {
 void CIMAgent::Disconnect() {
   // Only a connection that succeeded is traced as ending.
   if (!agentName_.empty()) {
-    TraceDisconnect(agentName_);
+    CloseAgent(agentName_, channel_);
   }
   channel_.reset();
   agentName_.clear();

@@ -1,5 +1,6 @@
-// Every export runs its body through Guarded: no exception crosses the DLL
-// boundary; a failing call returns its family's failure result instead.
+// Every export runs its body through Guarded (agent/call_boundary.h): no
+// exception crosses the DLL boundary; a failing call returns its family's
+// failure result instead.
 //
 // The Agent and SharedValue exports run through GuardedAgentCall, which also
 // hands the body the process's agent and, with the trace on, writes one line
@@ -9,6 +10,7 @@
 // kxagent.def alone exports the functions, by ordinal only: a dllexport
 // here would make lld export each by name as well.
 #define KXAGENT_API extern "C"
+#include "agent/call_boundary.h"
 #include "kxagent.h"
 #include "kxagent/global_agent.h"
 #include "messaging/agent_messages.h"
@@ -31,31 +33,6 @@ inline std::string_view TextOrEmpty(const char* text) {
   return text == nullptr ? std::string_view() : std::string_view(text);
 }
 
-template <typename Result, typename Body>
-Result Guarded(Result failure, Body&& body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return failure;
-  }
-}
-
-template <typename Body>
-void Guarded(Body&& body) noexcept {
-  try {
-    body();
-  } catch (...) {
-  }
-}
-
-// The export and, for the peer exports, the peer it addresses.
-struct ExportName {
-  const char* name;
-  const char* peer = nullptr;
-};
-
-void TraceExportFailure(TraceSink& sink, ExportName call, FailureNote note) noexcept;
-
 inline bool IsFailureResult(const char* result, const char*) {
   return result == nullptr || *result == '\0';
 }
@@ -64,45 +41,42 @@ bool IsFailureResult(const Result& result, const Result& failure) {
   return result == failure;
 }
 
-// Writes the line of a call that threw: the failure result follows.
-void TraceExportException(TraceSink& sink, ExportName call) noexcept;
-
 // Runs the body with the calling thread's failure note cleared, and writes a
 // line when it noted a reason and the result is the export's failure.
 template <typename Result, typename Body>
-Result TracedAgentCall(TraceSink& sink, ExportName call, Result failure, CIMAgent& agent,
+Result TracedAgentCall(TraceSink& sink, CallName call, Result failure, CIMAgent& agent,
                        Body& body) noexcept {
   ClearFailureNote();
   try {
     Result result = body(agent);
     const FailureNote note = TakeFailureNote();
     if (note.reason != TraceReason::kNone && IsFailureResult(result, failure)) {
-      TraceExportFailure(sink, call, note);
+      TraceCallFailure(sink, call, note);
     }
     return result;
   } catch (...) {
-    TraceExportException(sink, call);
+    TraceCallException(sink, call);
     return failure;
   }
 }
 
 // The same for an export without a result: any noted reason is a failure.
 template <typename Body>
-void TracedAgentCall(TraceSink& sink, ExportName call, CIMAgent& agent, Body& body) noexcept {
+void TracedAgentCall(TraceSink& sink, CallName call, CIMAgent& agent, Body& body) noexcept {
   ClearFailureNote();
   try {
     body(agent);
     const FailureNote note = TakeFailureNote();
     if (note.reason != TraceReason::kNone) {
-      TraceExportFailure(sink, call, note);
+      TraceCallFailure(sink, call, note);
     }
   } catch (...) {
-    TraceExportException(sink, call);
+    TraceCallException(sink, call);
   }
 }
 
 template <typename Result, typename Body>
-Result GuardedAgentCall(ExportName call, Result failure, Body&& body) noexcept {
+Result GuardedAgentCall(CallName call, Result failure, Body&& body) noexcept {
   try {
     CIMAgent& agent = GetGlobalAgent();
     if (TraceSink* sink = ActiveTraceSink()) [[unlikely]] {
@@ -115,7 +89,7 @@ Result GuardedAgentCall(ExportName call, Result failure, Body&& body) noexcept {
 }
 
 template <typename Body>
-void GuardedAgentCall(ExportName call, Body&& body) noexcept {
+void GuardedAgentCall(CallName call, Body&& body) noexcept {
   try {
     CIMAgent& agent = GetGlobalAgent();
     if (TraceSink* sink = ActiveTraceSink()) [[unlikely]] {

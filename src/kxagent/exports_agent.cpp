@@ -70,13 +70,13 @@ const char* AgentGetName() {
 
 namespace {
 
-bool PostTo(kx::ExportName call, const Packet* packet) {
+bool PostTo(kx::CallName call, const Packet* packet) {
   return kx::GuardedAgentCall(call, false, [call, packet](kx::CIMAgent& agent) {
     return packet != nullptr && kx::PostToPeer(agent, call.peer, *packet);
   });
 }
 
-bool SendTo(kx::ExportName call, const Packet* request, Packet* reply) {
+bool SendTo(kx::CallName call, const Packet* request, Packet* reply) {
   return kx::GuardedAgentCall(call, false, [call, request, reply](kx::CIMAgent& agent) {
     return request != nullptr && reply != nullptr &&
            kx::SendToPeer(agent, call.peer, *request, *reply);
@@ -86,7 +86,7 @@ bool SendTo(kx::ExportName call, const Packet* request, Packet* reply) {
 // False is an answer, not a failure: whatever the test noted on its way
 // (no connection, no such peer, a damaged record) writes no trace line, so
 // that a game that asks every frame does not flood its trace.
-bool IsAlive(kx::ExportName call) {
+bool IsAlive(kx::CallName call) {
   return kx::GuardedAgentCall(call, false, [call](kx::CIMAgent& agent) {
     const bool alive = kx::IsPeerAlive(agent, call.peer);
     kx::ClearFailureNote();

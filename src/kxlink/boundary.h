@@ -8,19 +8,15 @@
 
 #include <new>
 
+#include "agent/call_boundary.h"
 #include "kxlink.h"
 #include "kxlink/link_channel.h"
-#include "trace/trace_sink.h"
 
 namespace kx {
 
-// The export and, for the calls that address another agent, its name.
-struct LinkCallName {
-  const char* function;
-  const char* peer = nullptr;
-};
-
-void TraceLinkFailure(TraceSink& sink, LinkCallName call, KxLinkResult result) noexcept;
+// Writes the failure line of `call`: the reason a layer below noted, or
+// else the result's own words.
+void TraceLinkFailure(TraceSink& sink, CallName call, KxLinkResult result) noexcept;
 
 // The results that end a caller's ordinary loop rather than report a fault.
 inline bool IsTracedFailure(KxLinkResult result) {
@@ -29,7 +25,7 @@ inline bool IsTracedFailure(KxLinkResult result) {
 }
 
 template <typename Body>
-KxLinkResult LinkCall(LinkCallName call, Body&& body) noexcept {
+KxLinkResult LinkCall(CallName call, Body&& body) noexcept {
   TraceSink* const sink = ActiveTraceSink();
   KxLinkResult result = KX_LINK_INTERNAL_ERROR;
   if (sink != nullptr) [[unlikely]] {

@@ -6,7 +6,6 @@
 #include "kxlink/boundary.h"
 #include "kxlink/link_packet.h"
 #include "kxlink/link_text.h"
-#include "win32/window_owner.h"
 
 namespace {
 
@@ -24,35 +23,6 @@ bool RoleAgentName(int32_t role, const char* suffix, std::string& name) {
       return true;
     default:
       return false;
-  }
-}
-
-// The open's outcome: for a held name who holds it, for a failure why.
-void TraceOpen(const std::string& name, kx::ConnectResult result) {
-  kx::TraceSink* sink = kx::ActiveTraceSink();
-  if (sink == nullptr) {
-    return;
-  }
-  kx::TraceEvent event;
-  event.kind = kx::TraceEventKind::kConnect;
-  event.subject = name;
-  event.count = static_cast<int64_t>(result);
-  event.failure = kx::TakeFailureNote();
-  std::string holder;
-  if (result == kx::ConnectResult::kNameHeld &&
-      event.failure.reason == kx::TraceReason::kNameHeld) {
-    holder = kx::DescribeWindowOwner(static_cast<uint64_t>(event.failure.value));
-    event.text = holder;
-  }
-  sink->Write(event);
-}
-
-void TraceClose(const std::string& name) {
-  if (kx::TraceSink* sink = kx::ActiveTraceSink()) {
-    kx::TraceEvent event;
-    event.kind = kx::TraceEventKind::kDisconnect;
-    event.subject = name;
-    sink->Write(event);
   }
 }
 
@@ -82,11 +52,7 @@ KxLinkResult OpenNamed(std::string name, const char* regionName, KxLinkReceiver 
     return result;
   }
   auto agent = std::make_unique<kx::LinkAgent>(std::move(name), receiver, context);
-  if (kx::ActiveTraceSink() != nullptr) {
-    kx::ClearFailureNote();
-  }
   const kx::ConnectResult outcome = agent->Open(region);
-  TraceOpen(agent->Name(), outcome);
   if (outcome != kx::ConnectResult::kConnected) {
     return OpenResult(outcome);
   }
@@ -107,26 +73,6 @@ KxLinkResult CheckSend(const char* peer, const KxLinkPacket* packet) {
     return KX_LINK_CLOSED_HANDLE;
   }
   return kx::CheckAgentName(peer);
-}
-
-KxLinkResult Outcome(kx::LinkOutcome outcome) {
-  switch (outcome) {
-    case kx::LinkOutcome::kDone:
-      return KX_LINK_OK;
-    case kx::LinkOutcome::kNoSuchAgent:
-      return KX_LINK_NO_SUCH_AGENT;
-    case kx::LinkOutcome::kPeerGone:
-      return KX_LINK_PEER_GONE;
-    case kx::LinkOutcome::kNotQueued:
-      return KX_LINK_NOT_QUEUED;
-    case kx::LinkOutcome::kTimedOut:
-      return KX_LINK_TIMED_OUT;
-    case kx::LinkOutcome::kNoReply:
-      return KX_LINK_NO_REPLY;
-    case kx::LinkOutcome::kRegionBusy:
-      return KX_LINK_REGION_BUSY;
-  }
-  return KX_LINK_INTERNAL_ERROR;
 }
 
 }  // namespace
@@ -176,7 +122,7 @@ KxLinkResult KxLinkClose(KxLinkAgent* handle) {
       return KX_LINK_BUSY;
     }
     std::unique_ptr<kx::LinkAgent> closing = kx::Agents().Remove(handle);
-    TraceClose(closing->Name());
+    closing->Channel().Close(closing->Name());
     closing.reset();
     return KX_LINK_OK;
   });
@@ -218,7 +164,7 @@ KxLinkResult KxLinkPost(KxLinkAgent* handle, const char* peer, const KxLinkPacke
     if (const KxLinkResult checked = CheckSend(peer, packet); checked != KX_LINK_OK) {
       return checked;
     }
-    return Outcome(agent->Channel().Post(peer, *packet->content));
+    return agent->Channel().Post(peer, *packet->content);
   });
 }
 
@@ -241,8 +187,8 @@ KxLinkResult KxLinkRequest(KxLinkAgent* handle, const char* peer, const KxLinkPa
     if (reply->writable == nullptr) {
       return KX_LINK_READ_ONLY;
     }
-    const KxLinkResult result = Outcome(
-        agent->Channel().Request(peer, *request->content, *reply->writable, timeoutMilliseconds));
+    const KxLinkResult result =
+        agent->Channel().Request(peer, *request->content, *reply->writable, timeoutMilliseconds);
     if (result == KX_LINK_OK) {
       reply->cursor = 0;
     }

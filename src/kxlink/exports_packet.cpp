@@ -180,9 +180,10 @@ KxLinkResult KxLinkPacketWriteWideUtf16(KxLinkPacket* packet, const uint16_t* un
     if (count > kx::kLinkMaxCellText) {
       return KX_LINK_TOO_LARGE;
     }
-    static const char16_t kNone[] = u"";
-    content.WriteWide(std::u16string_view(
-        units == nullptr ? kNone : reinterpret_cast<const char16_t*>(units), count));
+    // A null buffer comes with count 0: the empty text.
+    content.WriteWide(units == nullptr
+                          ? std::u16string_view()
+                          : std::u16string_view(reinterpret_cast<const char16_t*>(units), count));
     return KX_LINK_OK;
   });
 }

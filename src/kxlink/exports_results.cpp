@@ -38,17 +38,14 @@ static_assert(std::size(kResultTexts) == KX_LINK_REGION_BUSY + 1, "one text per 
 
 }  // namespace
 
-void TraceLinkFailure(TraceSink& sink, LinkCallName call, KxLinkResult result) noexcept {
-  TraceEvent event;
-  event.kind = TraceEventKind::kFailed;
-  event.subject = call.function;
-  event.peer = call.peer == nullptr ? std::string_view() : std::string_view(call.peer);
-  event.failure = TakeFailureNote();
-  if (event.failure.reason == TraceReason::kNone) {
-    event.failure = FailureNote{TraceReason::kStatedResult, result};
-    event.text = KxLinkResultText(result);
+void TraceLinkFailure(TraceSink& sink, CallName call, KxLinkResult result) noexcept {
+  const FailureNote note = TakeFailureNote();
+  if (note.reason == TraceReason::kNone) {
+    TraceCallFailure(sink, call, FailureNote{TraceReason::kStatedResult, result},
+                     KxLinkResultText(result));
+  } else {
+    TraceCallFailure(sink, call, note);
   }
-  sink.Write(event);
 }
 
 }  // namespace kx

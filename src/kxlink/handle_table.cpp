@@ -1,6 +1,7 @@
 #include "kxlink/handle_table.h"
 
 #include "kxlink/link_agent.h"
+#include "win32/built_once.h"
 
 namespace kx {
 
@@ -57,8 +58,7 @@ std::unique_ptr<LinkAgent> AgentTable::Remove(const KxLinkAgent* handle) {
 }
 
 AgentTable& Agents() {
-  static AgentTable table;
-  return table;
+  return BuiltOnce<AgentTable>::Get();
 }
 
 }  // namespace kx

@@ -43,7 +43,7 @@ class AgentTable {
   Slot slots_[kSlots];
 };
 
-// The process's one table.
+// The process's one table, built on first use (win32/built_once.h).
 AgentTable& Agents();
 
 }  // namespace kx

@@ -1,18 +1,16 @@
 #include "kxlink/link_channel.h"
 
-#include "lock/recursive_shared_lock.h"
+#include "agent/agent_opening.h"
+#include "agent/region_call.h"
 #include "messaging/post_send.h"
 #include "region/agent_registry.h"
-#include "region/layout.h"
-#include "region/region_walk.h"
-#include "win32/agent_channel.h"
+#include "region/store_keys.h"
 #include "win32/message_pump.h"
+#include "win32/win32_connections.h"
 #include "win32/window_handle.h"
 #include "win32/window_owner.h"
 
 namespace kx {
-
-static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 wchar_t");
 
 // Hands the channel's traffic to the receiver with the sender's name, read
 // inside the receiving handler's hold of the region lock.
@@ -80,90 +78,89 @@ ConnectResult LinkChannel::Open(const std::u16string& regionName, const std::str
                                 LinkReceiver* receiver, std::unique_ptr<LinkChannel>& out) {
   std::unique_ptr<LinkChannel> link(new LinkChannel());
   link->listener_ = std::make_unique<Listener>(receiver);
-  link->channel_ = AgentChannel::Open(reinterpret_cast<const wchar_t*>(regionName.c_str()),
-                                      agentName.c_str(), link->listener_.get());
-  const ConnectResult result = link->channel_->Outcome();
+  Win32Connections connections;
+  const ConnectResult result = OpenAgent(connections, regionName.c_str(), agentName,
+                                         link->listener_.get(), link->connection_);
   if (result == ConnectResult::kConnected) {
     out = std::move(link);
   }
   return result;
 }
 
+void LinkChannel::Close(const std::string& agentName) {
+  CloseAgent(agentName, connection_);
+}
+
 uint32_t LinkChannel::Pump(uint32_t waitMilliseconds) {
-  return PumpWindow(ToWindowHandle(channel_->Window()), waitMilliseconds);
+  return PumpWindow(ToWindowHandle(connection_->Window()), waitMilliseconds);
 }
 
 namespace {
 
-// One level of the channel's lock for a store or list call, or
-// LinkRegionBusy.
-class CallHold {
- public:
-  explicit CallHold(AgentChannel& channel) : guard_(channel.Lock()) {
-    if (!guard_.Held()) {
-      throw LinkRegionBusy{};
-    }
+// The value of a store or list call, or LinkRegionBusy when the lock could
+// not be taken.
+template <typename Value>
+Value Held(std::optional<Value> value) {
+  if (!value) {
+    throw LinkRegionBusy{};
   }
-
- private:
-  LockGuard guard_;
-};
+  return std::move(*value);
+}
 
 }  // namespace
 
-LinkOutcome LinkChannel::Post(const char* peer, const Packet& packet) {
-  switch (PostByName(*channel_, peer, packet)) {
+KxLinkResult LinkChannel::Post(const char* peer, const Packet& packet) {
+  switch (PostByName(*connection_, peer, packet)) {
     case PostEnd::kQueued:
-      return LinkOutcome::kDone;
+      return KX_LINK_OK;
     case PostEnd::kNotRegistered:
-      return LinkOutcome::kNoSuchAgent;
+      return KX_LINK_NO_SUCH_AGENT;
     case PostEnd::kNoWindow:
     case PostEnd::kWindowGone:
-      return LinkOutcome::kPeerGone;
+      return KX_LINK_PEER_GONE;
     // A link's channel is open for as long as the link exists: nothing was
     // queued.
     case PostEnd::kNotConnected:
     case PostEnd::kNotQueued:
-      return LinkOutcome::kNotQueued;
+      return KX_LINK_NOT_QUEUED;
     case PostEnd::kRegionBusy:
-      return LinkOutcome::kRegionBusy;
+      return KX_LINK_REGION_BUSY;
   }
-  return LinkOutcome::kNotQueued;
+  return KX_LINK_NOT_QUEUED;
 }
 
-LinkOutcome LinkChannel::Request(const char* peer, const Packet& request, Packet& reply,
-                                 uint32_t timeoutMilliseconds) {
-  switch (RequestToAgent(*channel_, peer, request, reply, timeoutMilliseconds)) {
+KxLinkResult LinkChannel::Request(const char* peer, const Packet& request, Packet& reply,
+                                  uint32_t timeoutMilliseconds) {
+  switch (RequestToAgent(*connection_, peer, request, reply, timeoutMilliseconds)) {
     case RequestEnd::kReplied:
-      return LinkOutcome::kDone;
+      return KX_LINK_OK;
     case RequestEnd::kNotRegistered:
-      return LinkOutcome::kNoSuchAgent;
+      return KX_LINK_NO_SUCH_AGENT;
     case RequestEnd::kNoWindow:
     case RequestEnd::kWindowGone:
-      return LinkOutcome::kPeerGone;
+      return KX_LINK_PEER_GONE;
     // A link's channel is open for as long as the link exists: nothing was
     // queued.
     case RequestEnd::kNotConnected:
     case RequestEnd::kNotQueued:
-      return LinkOutcome::kNotQueued;
+      return KX_LINK_NOT_QUEUED;
     case RequestEnd::kUnanswered:
-      return LinkOutcome::kTimedOut;
+      return KX_LINK_TIMED_OUT;
     case RequestEnd::kRegionBusy:
     case RequestEnd::kReplyNotTaken:
-      return LinkOutcome::kRegionBusy;
+      return KX_LINK_REGION_BUSY;
     case RequestEnd::kNoReply:
       break;
   }
-  return LinkOutcome::kNoReply;
+  return KX_LINK_NO_REPLY;
 }
 
 std::vector<ListedAgent> LinkChannel::Agents(bool withOwners) {
-  std::vector<ListedAgent> agents;
-  {
-    const CallHold hold(*channel_);
-    WalkBudget budget(channel_->Region());
-    agents = ReadAgentList(channel_->Region(), budget);
-  }
+  std::vector<ListedAgent> agents =
+      Held(UnderRegionLock(*connection_, [](const RegionView& region) {
+        WalkBudget budget(region);
+        return ReadAgentList(region, budget);
+      }));
   Win32WindowOwners platform;
   WindowAnswers answers(platform, withOwners);
   AnswerWindows(agents, answers);
@@ -171,35 +168,28 @@ std::vector<ListedAgent> LinkChannel::Agents(bool withOwners) {
 }
 
 bool LinkChannel::StoreSet(const char* key, const CellValue& value) {
-  const CallHold hold(*channel_);
-  return kx::StoreSet(channel_->Region(), key, value);
+  return Held(UnderRegionLock(
+      *connection_, [&](RegionView& region) { return kx::StoreSet(region, key, value); }));
 }
 
 std::optional<StoredValue> LinkChannel::StoreLookup(const char* key) {
-  const CallHold hold(*channel_);
-  return kx::StoreLookup(channel_->Region(), key);
+  return Held(UnderRegionLock(
+      *connection_, [&](const RegionView& region) { return kx::StoreLookup(region, key); }));
 }
 
 bool LinkChannel::StoreExists(const char* key) {
-  const CallHold hold(*channel_);
-  return kx::StoreExists(channel_->Region(), key);
+  return Held(UnderRegionLock(
+      *connection_, [&](const RegionView& region) { return kx::StoreExists(region, key); }));
 }
 
 bool LinkChannel::StoreRemove(const char* key) {
-  const CallHold hold(*channel_);
-  return kx::StoreRemove(channel_->Region(), key);
+  return Held(UnderRegionLock(*connection_,
+                              [&](RegionView& region) { return kx::StoreRemove(region, key); }));
 }
 
 std::vector<std::string> LinkChannel::StoreKeys(std::string_view prefix) {
-  std::vector<std::string> keys;
-  const CallHold hold(*channel_);
-  WalkTree(channel_->Region(), kStoreRoot, [&](const TreeNodeInfo& node) {
-    if (node.keyReadable && node.key.substr(0, prefix.size()) == prefix) {
-      keys.emplace_back(node.key);
-    }
-    return true;
-  });
-  return keys;
+  return Held(UnderRegionLock(
+      *connection_, [&](const RegionView& region) { return ReadStoreKeys(region, prefix); }));
 }
 
 }  // namespace kx

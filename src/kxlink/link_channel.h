@@ -1,5 +1,5 @@
-// The one place where kxlink.dll meets the library's channel and region
-// layers: open a channel under a name with a receiver, post, request with a
+// The one place where kxlink.dll meets the agent layer and the platform: open
+// an agent under a name on a region with a receiver, post, request with a
 // time-out, the sender's name, the registered agents and the store. Every
 // other file of the DLL works through this class alone.
 #pragma once
@@ -11,14 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "kxlink.h"
+#include "messaging/message_endpoint.h"
 #include "packet/packet.h"
 #include "region/agent_listing.h"
 #include "region/connect_result.h"
 #include "region/shared_store.h"
 
 namespace kx {
-
-class AgentChannel;
 
 enum class LinkKind { kPost, kRequest, kWake };
 
@@ -42,16 +42,6 @@ class LinkReceiver {
   ~LinkReceiver() = default;
 };
 
-enum class LinkOutcome {
-  kDone,
-  kNoSuchAgent,
-  kPeerGone,
-  kNotQueued,
-  kTimedOut,
-  kNoReply,
-  kRegionBusy,
-};
-
 // Thrown by the store and list calls when another thread or process held
 // the region's mutex past the lock's limit; nothing was read or changed.
 // The boundary turns it into KX_LINK_REGION_BUSY.
@@ -63,7 +53,6 @@ class LinkChannel {
   // calling thread; `out` is set on kConnected only.
   static ConnectResult Open(const std::u16string& regionName, const std::string& agentName,
                             LinkReceiver* receiver, std::unique_ptr<LinkChannel>& out);
-  // Unregisters the name, destroys the window, releases the region.
   ~LinkChannel();
   LinkChannel(const LinkChannel&) = delete;
   LinkChannel& operator=(const LinkChannel&) = delete;
@@ -72,12 +61,17 @@ class LinkChannel {
   // to `waitMilliseconds` for the first; the number dispatched. Opening
   // thread only.
   uint32_t Pump(uint32_t waitMilliseconds);
+  // Writes the close line of `agentName`, unregisters it, destroys the
+  // window and releases the region.
+  void Close(const std::string& agentName);
 
-  LinkOutcome Post(const char* peer, const Packet& packet);
+  // How the post ended, as the DLL's result.
+  KxLinkResult Post(const char* peer, const Packet& packet);
   // Waits at most `timeoutMilliseconds` for the reply, answering requests
-  // to the calling thread's windows meanwhile; `reply` changes on kDone only.
-  LinkOutcome Request(const char* peer, const Packet& request, Packet& reply,
-                      uint32_t timeoutMilliseconds);
+  // to the calling thread's windows meanwhile; `reply` changes on KX_LINK_OK
+  // only.
+  KxLinkResult Request(const char* peer, const Packet& request, Packet& reply,
+                       uint32_t timeoutMilliseconds);
 
   // The registered agents in name order (as ReadAgentList reads them), each
   // with whether its window exists; with `withOwners`, also the window's
@@ -97,7 +91,7 @@ class LinkChannel {
   LinkChannel();
 
   std::unique_ptr<Listener> listener_;
-  std::unique_ptr<AgentChannel> channel_;
+  std::unique_ptr<MessageEndpoint> connection_;
 };
 
 }  // namespace kx

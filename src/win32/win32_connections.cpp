@@ -1,15 +1,16 @@
 #include "win32/win32_connections.h"
 
-#include "agent/agent_names.h"
 #include "win32/agent_channel.h"
-#include "win32/text_convert.h"
 #include "win32/window_owner.h"
 
 namespace kx {
 
-std::unique_ptr<MessageEndpoint> Win32Connections::Open(const char* agentName,
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 wchar_t");
+
+std::unique_ptr<MessageEndpoint> Win32Connections::Open(const char16_t* regionName,
+                                                        const char* agentName,
                                                         CShareAgentListener* listener) {
-  return AgentChannel::Open(Utf8ToWide(kCenterName).c_str(), agentName, listener);
+  return AgentChannel::Open(reinterpret_cast<const wchar_t*>(regionName), agentName, listener);
 }
 
 std::string Win32Connections::DescribeWindowOwner(uint64_t window) {
