@@ -31,3 +31,15 @@ function(kx_win32_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   kx_target_defaults(${name})
 endfunction()
+
+# kx_dll_exports(<dll> <def file>): the DLL's exports come from the .def
+# beside its sources alone. The linker is given a copy in the build tree's
+# root, where the link runs, by its bare name: lld writes its command line
+# into the PDB, which must name no folder of the build or of the sources,
+# wherever the build tree lies.
+function(kx_dll_exports target def)
+  set(copy ${CMAKE_BINARY_DIR}/${def})
+  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/${def} ${copy} COPYONLY)
+  target_link_options(${target} PRIVATE ${def})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${copy})
+endfunction()

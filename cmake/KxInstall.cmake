@@ -14,7 +14,7 @@ install(TARGETS kxagent kxlink EXPORT kxagentTargets
 install(FILES ${PROJECT_SOURCE_DIR}/include/kxagent.h ${PROJECT_SOURCE_DIR}/include/kxlink.h
               ${PROJECT_SOURCE_DIR}/include/kxlink.hpp ${KX_GENERATED_INCLUDE_DIR}/kxagent_version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/src/interface/kxagent.def ${PROJECT_SOURCE_DIR}/src/link/kxlink.def
+install(FILES ${PROJECT_SOURCE_DIR}/src/kxagent/kxagent.def ${PROJECT_SOURCE_DIR}/src/kxlink/kxlink.def
         DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(EXPORT kxagentTargets NAMESPACE kxagent:: DESTINATION ${KX_PACKAGE_DIR})
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/kxagentConfig.cmake.in

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "agent/agent_names.h"
 #include "bench_keys.h"
 #include "bench_registry.h"
-#include "region/agent_names.h"
 #include "region/agent_registry.h"
 #include "region/message_queue.h"
 

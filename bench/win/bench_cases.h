@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
-#include "channel/agent_channel.h"
 #include "measured_step.h"
+#include "win32/agent_channel.h"
 
 namespace kx::bench {
 

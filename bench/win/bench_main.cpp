@@ -12,13 +12,13 @@
 #include <string>
 
 #include "bench_names.h"
-#include "channel/scoped_handle.h"
 #include "export_cases.h"
 #include "families.h"
 #include "link_cases.h"
 #include "lock/recursive_shared_lock.h"
 #include "peer_process.h"
 #include "region/agent_registry.h"
+#include "win32/scoped_handle.h"
 
 namespace kx::bench {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "channel/object_names.h"
-#include "region/agent_names.h"
+#include "agent/agent_names.h"
+#include "win32/object_names.h"
 
 namespace kx::bench {
 

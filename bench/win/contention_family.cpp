@@ -4,12 +4,12 @@
 #include <string>
 
 #include "bench_names.h"
-#include "channel/scoped_handle.h"
 #include "contention_cases.h"
 #include "contention_results.h"
 #include "families.h"
 #include "load_processes.h"
 #include "region_observer.h"
+#include "win32/scoped_handle.h"
 
 namespace kx::bench {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "region/agent_names.h"
+#include "agent/agent_names.h"
 
 namespace kx::bench {
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "channel/scoped_handle.h"
 #include "contention_names.h"
 #include "kxagent.h"
+#include "win32/scoped_handle.h"
 
 namespace {
 

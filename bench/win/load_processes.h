@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "channel/scoped_handle.h"
 #include "contention_names.h"
+#include "win32/scoped_handle.h"
 
 namespace kx::bench {
 

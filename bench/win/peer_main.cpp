@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "agent/agent_names.h"
 #include "bench_names.h"
-#include "channel/agent_channel.h"
 #include "growth_names.h"
-#include "region/agent_names.h"
 #include "region/agent_registry.h"
 #include "region/message_queue.h"
 #include "scripted_listener.h"
+#include "win32/agent_channel.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "bench_names.h"
-#include "channel/scoped_handle.h"
+#include "win32/scoped_handle.h"
 
 namespace kx::bench {
 

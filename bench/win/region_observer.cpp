@@ -1,7 +1,7 @@
 #include "region_observer.h"
 
+#include "agent/agent_names.h"
 #include "measured_step.h"
-#include "region/agent_names.h"
 #include "region/agent_registry.h"
 #include "region/region_walk.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "channel/agent_channel.h"
+#include "win32/agent_channel.h"
 
 namespace kx::bench {
 

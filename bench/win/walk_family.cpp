@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "channel/agent_channel.h"
 #include "crafted_region.h"
 #include "families.h"
 #include "growth_names.h"
@@ -24,6 +23,7 @@
 #include "lock/recursive_shared_lock.h"
 #include "region/agent_registry.h"
 #include "region/region_walk.h"
+#include "win32/agent_channel.h"
 
 namespace kx::bench {
 

@@ -3,7 +3,7 @@
 #include "lock/recursive_shared_lock.h"
 #include "messaging/post_send.h"
 #include "region/agent_registry.h"
-#include "trace/core/trace_sink.h"
+#include "trace/trace_sink.h"
 
 namespace kx {
 

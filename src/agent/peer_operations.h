@@ -3,7 +3,7 @@
 // found at its new node. Every failure, not connected included, is false.
 #pragma once
 
-#include "agent/im_agent.h"
+#include "agent/game_agent.h"
 #include "packet/packet.h"
 
 namespace kx {

@@ -1,7 +1,7 @@
 #include "agent/store_operations.h"
 
-#include "lock/recursive_shared_lock.h"
-#include "trace/core/trace_sink.h"
+#include "agent/region_call.h"
+#include "trace/trace_sink.h"
 
 namespace kx {
 
@@ -19,38 +19,23 @@ MessageEndpoint* ChannelFor(const CIMAgent& agent, const char* key) {
 
 bool HasSharedValue(CIMAgent& agent, const char* key) {
   MessageEndpoint* channel = ChannelFor(agent, key);
-  if (channel == nullptr) {
-    return false;
-  }
-  LockGuard guard(channel->Lock());
-  if (!guard.Held()) {
-    return false;
-  }
-  return StoreExists(channel->Region(), key);
+  return channel != nullptr && UnderRegionLock(*channel, [&](const RegionView& region) {
+                                 return StoreExists(region, key);
+                               }).value_or(false);
 }
 
 bool RemoveSharedValue(CIMAgent& agent, const char* key) {
   MessageEndpoint* channel = ChannelFor(agent, key);
-  if (channel == nullptr) {
-    return false;
-  }
-  LockGuard guard(channel->Lock());
-  if (!guard.Held()) {
-    return false;
-  }
-  return StoreRemove(channel->Region(), key);
+  return channel != nullptr && UnderRegionLock(*channel, [&](RegionView& region) {
+                                 return StoreRemove(region, key);
+                               }).value_or(false);
 }
 
 bool SetSharedValue(CIMAgent& agent, const char* key, const CellValue& value) {
   MessageEndpoint* channel = ChannelFor(agent, key);
-  if (channel == nullptr) {
-    return false;
-  }
-  LockGuard guard(channel->Lock());
-  if (!guard.Held()) {
-    return false;
-  }
-  return StoreSet(channel->Region(), key, value);
+  return channel != nullptr && UnderRegionLock(*channel, [&](RegionView& region) {
+                                 return StoreSet(region, key, value);
+                               }).value_or(false);
 }
 
 std::optional<StoredValue> LookupSharedValue(CIMAgent& agent, const char* key) {
@@ -58,11 +43,9 @@ std::optional<StoredValue> LookupSharedValue(CIMAgent& agent, const char* key) {
   if (channel == nullptr) {
     return std::nullopt;
   }
-  LockGuard guard(channel->Lock());
-  if (!guard.Held()) {
-    return std::nullopt;
-  }
-  return StoreLookup(channel->Region(), key);
+  return UnderRegionLock(*channel,
+                         [&](const RegionView& region) { return StoreLookup(region, key); })
+      .value_or(std::nullopt);
 }
 
 }  // namespace kx

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "agent/im_agent.h"
+#include "agent/game_agent.h"
 #include "region/shared_store.h"
 
 namespace kx {

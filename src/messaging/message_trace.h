@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "packet/packet.h"
-#include "trace/core/trace_sink.h"
+#include "trace/trace_sink.h"
 
 namespace kx {
 

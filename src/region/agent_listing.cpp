@@ -3,7 +3,7 @@
 #include "region/agent_registry.h"
 #include "region/message_queue.h"
 #include "region/region_walk.h"
-#include "trace/core/trace_sink.h"
+#include "trace/trace_sink.h"
 
 namespace kx {
 

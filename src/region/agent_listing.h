@@ -13,7 +13,7 @@
 #include "region/layout.h"
 #include "region/region_view.h"
 #include "region/walk_budget.h"
-#include "trace/core/window_owners.h"
+#include "trace/window_owners.h"
 
 namespace kx {
 

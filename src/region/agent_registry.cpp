@@ -6,7 +6,7 @@
 #include "region/message_queue.h"
 #include "region/name_tree.h"
 #include "region/owned_blocks.h"
-#include "trace/core/trace_sink.h"
+#include "trace/trace_sink.h"
 
 namespace kx {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "region/block_words.h"
-#include "trace/core/trace_sink.h"
+#include "trace/trace_sink.h"
 #ifdef KX_ALLOCATION_FAULTS
 #include "region/allocation_faults.h"
 #endif

@@ -8,7 +8,7 @@
 #include "region/block_words.h"
 #include "region/region_copy.h"
 #include "region/region_walk.h"
-#include "trace/core/trace_sink.h"
+#include "trace/trace_sink.h"
 
 namespace kx {
 

@@ -107,8 +107,8 @@ function(check_pdb binary source)
   set(failures "${failures}" PARENT_SCOPE)
 endfunction()
 
-check_pdb(kxagent.dll src/interface/exports_agent.cpp ${def_lines})
-check_pdb(kxlink.dll src/link/exports_agent.cpp KxLinkOpen KxLinkPost KxLinkRequest)
+check_pdb(kxagent.dll src/kxagent/exports_agent.cpp ${def_lines})
+check_pdb(kxlink.dll src/kxlink/exports_agent.cpp KxLinkOpen KxLinkPost KxLinkRequest)
 check_pdb(kxpeer.exe tools/kxpeer/main.cpp main)
 check_pdb(kxinspect.exe tools/kxinspect/main.cpp main)
 

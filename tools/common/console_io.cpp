@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "utf16_text.h"
+#include "text/utf_codec.h"
 
 namespace kx {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "region/agent_names.h"
+#include "agent/agent_names.h"
 
 namespace kx {
 

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "option_token.h"
-#include "utf16_text.h"
+#include "text/utf_codec.h"
 
 namespace kx {
 

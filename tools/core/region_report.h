@@ -12,7 +12,7 @@
 #include "packet_text.h"
 #include "region/check_region.h"
 #include "region/region_view.h"
-#include "trace/core/window_owners.h"
+#include "trace/window_owners.h"
 
 namespace kx {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "utf16_text.h"
+#include "text/utf_codec.h"
 
 namespace kx {
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <optional>
 
-#include "channel/region_snapshot.h"
 #include "console_io.h"
 #include "inspect_options.h"
 #include "kxagent_version.h"
@@ -12,8 +11,9 @@
 #include "report_json.h"
 #include "report_text.h"
 #include "report_watch.h"
-#include "text/text_convert.h"
-#include "trace/window_owner.h"
+#include "win32/region_snapshot.h"
+#include "win32/text_convert.h"
+#include "win32/window_owner.h"
 
 namespace kx {
 namespace {

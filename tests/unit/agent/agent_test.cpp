@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "agent/im_agent.h"
+#include "agent/game_agent.h"
 #include "agent/peer_operations.h"
 #include "fake_desktop.h"
 #include "lock/recursive_shared_lock.h"
@@ -25,11 +25,13 @@ class CountingLock : public InboxLockPort {
 class FakeConnections : public ConnectionPort {
  public:
   explicit FakeConnections(FakeDesktop& desktop) : desktop_(&desktop) {}
-  std::unique_ptr<MessageEndpoint> Open(const char* agentName,
+  std::unique_ptr<MessageEndpoint> Open(const char16_t* regionName, const char* agentName,
                                         CShareAgentListener* listener) override {
+    regionsOpened.emplace_back(regionName);
     return std::make_unique<FakeAgent>(*desktop_, agentName, listener);
   }
   std::string DescribeWindowOwner(uint64_t) override { return {}; }
+  std::vector<std::u16string> regionsOpened;
 
  private:
   FakeDesktop* desktop_;
@@ -73,6 +75,7 @@ TEST_F(AgentTest, ConnectsUnderTheGameNameAndAgainKeepsTheConnection) {
   EXPECT_FALSE(agent_.IsConnected());
   ASSERT_EQ(ConnectResult::kConnected, agent_.Connect("42"));
   EXPECT_EQ("kx_vngame_42_name_", agent_.GetName());
+  EXPECT_EQ(std::vector<std::u16string>{u"kx_center_name_"}, connections_.regionsOpened);
   EXPECT_TRUE(agent_.IsConnected());
   MessageEndpoint* first = agent_.Channel();
   EXPECT_EQ(ConnectResult::kConnected, agent_.Connect("42"));

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "launcher/launcher_start.h"
-#include "trace/core/trace_format.h"
-#include "trace/core/trace_sink.h"
+#include "trace/trace_format.h"
+#include "trace/trace_sink.h"
 
 namespace kx {
 namespace {

@@ -10,7 +10,7 @@
 #include "region/agent_registry.h"
 #include "region/message_queue.h"
 #include "region_fixture.h"
-#include "trace/core/trace_sink.h"
+#include "trace/trace_sink.h"
 
 namespace kx::test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "trace/core/trace_sink.h"
+#include "trace/trace_sink.h"
 
 namespace kx {
 namespace {

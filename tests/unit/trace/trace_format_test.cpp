@@ -1,4 +1,4 @@
-#include "trace/core/trace_format.h"
+#include "trace/trace_format.h"
 
 #include <gtest/gtest.h>
 

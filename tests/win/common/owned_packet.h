@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "interface/packet_handle.h"
 #include "kx_ordinals.h"
+#include "kxagent/packet_handle.h"
 #include "line_fields.h"
 
 namespace kx::test {

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "channel/region_snapshot.h"
 #include "region/agent_registry.h"
 #include "region/check_region.h"
 #include "region/message_queue.h"
 #include "region/region_walk.h"
 #include "region_fixture.h"
+#include "win32/region_snapshot.h"
 
 namespace kx::test {
 

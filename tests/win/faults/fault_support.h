@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "agent/agent_names.h"
 #include "child_process.h"
 #include "kx_ordinals.h"
 #include "line_fields.h"
 #include "messaging/listener.h"
 #include "packet/packet.h"
-#include "region/agent_names.h"
 #include "scripted_peer.h"
 
 namespace kx::test {

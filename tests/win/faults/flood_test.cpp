@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "channel/agent_channel.h"
 #include "fault_support.h"
 #include "region_snapshot.h"
+#include "win32/agent_channel.h"
 
 namespace kx::test {
 namespace {

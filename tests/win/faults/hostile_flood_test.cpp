@@ -12,14 +12,14 @@
 #include <random>
 #include <vector>
 
-#include "channel/agent_channel.h"
-#include "channel/window_handle.h"
 #include "fault_support.h"
 #include "messaging/agent_messages.h"
 #include "messaging/post_send.h"
 #include "region/agent_registry.h"
 #include "region/message_queue.h"
 #include "region_snapshot.h"
+#include "win32/agent_channel.h"
+#include "win32/window_handle.h"
 
 namespace kx::test {
 namespace {

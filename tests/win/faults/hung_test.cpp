@@ -8,11 +8,11 @@
 #include <iostream>
 #include <string>
 
-#include "channel/scoped_handle.h"
-#include "channel/window_handle.h"
 #include "fault_support.h"
 #include "messaging/post_send.h"
 #include "region_snapshot.h"
+#include "win32/scoped_handle.h"
+#include "win32/window_handle.h"
 
 namespace kx::test {
 namespace {

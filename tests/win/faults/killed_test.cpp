@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "channel/agent_channel.h"
-#include "channel/scoped_handle.h"
-#include "channel/window_handle.h"
 #include "fault_support.h"
 #include "region_snapshot.h"
+#include "win32/agent_channel.h"
+#include "win32/scoped_handle.h"
+#include "win32/window_handle.h"
 
 namespace kx::test {
 namespace {

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "channel/agent_channel.h"
 #include "fault_support.h"
 #include "region_snapshot.h"
+#include "win32/agent_channel.h"
 
 namespace kx::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "channel/scoped_handle.h"
+#include "win32/scoped_handle.h"
 
 namespace kx::test {
 

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "channel/scoped_handle.h"
 #include "kx_ordinals.h"
 #include "launcher_prefix.h"
+#include "win32/scoped_handle.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "channel/scoped_handle.h"
 #include "console_io.h"
 #include "messaging/post_send.h"
 #include "peer_lines.h"
 #include "peer_modes.h"
 #include "value_text.h"
+#include "win32/scoped_handle.h"
 
 namespace kx::peer {
 

@@ -7,7 +7,7 @@
 //   quit                                  ->  ends the loop, as the end of stdin does
 #pragma once
 
-#include "channel/agent_channel.h"
+#include "win32/agent_channel.h"
 
 namespace kx::peer {
 

@@ -1,13 +1,13 @@
 #include <windows.h>
 
-#include "channel/scoped_handle.h"
 #include "console_io.h"
 #include "input_commands.h"
 #include "messaging/post_send.h"
 #include "peer_lines.h"
 #include "peer_modes.h"
 #include "scripted_listener.h"
-#include "text/text_convert.h"
+#include "win32/scoped_handle.h"
+#include "win32/text_convert.h"
 
 namespace kx::peer {
 

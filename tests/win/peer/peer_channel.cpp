@@ -3,7 +3,7 @@
 #include "console_io.h"
 #include "line_fields.h"
 #include "peer_lines.h"
-#include "text/text_convert.h"
+#include "win32/text_convert.h"
 
 namespace kx::peer {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "channel/agent_channel.h"
 #include "script_options.h"
+#include "win32/agent_channel.h"
 
 namespace kx::peer {
 

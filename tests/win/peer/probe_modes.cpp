@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "channel/message_filter.h"
-#include "channel/object_names.h"
-#include "channel/scoped_handle.h"
 #include "console_io.h"
 #include "peer_modes.h"
-#include "text/text_convert.h"
+#include "win32/message_filter.h"
+#include "win32/object_names.h"
+#include "win32/scoped_handle.h"
+#include "win32/text_convert.h"
 
 namespace kx::peer {
 

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "channel/agent_channel.h"
-#include "channel/object_names.h"
-#include "channel/scoped_handle.h"
 #include "messaging/post_send.h"
 #include "region/agent_registry.h"
 #include "region/shared_store.h"
 #include "test_folder.h"
 #include "tool_process.h"
+#include "win32/agent_channel.h"
+#include "win32/object_names.h"
+#include "win32/scoped_handle.h"
 
 namespace kx::test {
 namespace {

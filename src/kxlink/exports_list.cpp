@@ -1,0 +1,152 @@
+#include <memory>
+#include <string>
+
+#include "kxlink/agent_handle.h"
+#include "kxlink/boundary.h"
+#include "kxlink/link_list.h"
+#include "kxlink/link_text.h"
+
+namespace {
+
+// The entry of a list at `index`, or the result that refuses the call.
+KxLinkResult EntryAt(const KxLinkList* list, size_t index, const kx::ListedAgent*& entry) {
+  if (list == nullptr) {
+    return KX_LINK_NULL_ARGUMENT;
+  }
+  if (index >= list->entries.size()) {
+    return KX_LINK_INVALID_ARGUMENT;
+  }
+  entry = &list->entries[index];
+  return KX_LINK_OK;
+}
+
+using EntryText = const std::string& (*)(const kx::ListedAgent& entry);
+
+// One text of the entry at `index`, copied into the caller's buffer.
+KxLinkResult CopyEntryText(const char* call, const KxLinkList* list, size_t index, EntryText text,
+                           char* buffer, size_t size, size_t* needed) {
+  return kx::LinkCall({call}, [&] {
+    const kx::ListedAgent* entry = nullptr;
+    const KxLinkResult found = EntryAt(list, index, entry);
+    return found == KX_LINK_OK ? kx::CopyText(text(*entry), buffer, size, needed) : found;
+  });
+}
+
+}  // namespace
+
+KxLinkResult KxLinkListAgents(KxLinkAgent* handle, KxLinkList** list) {
+  return kx::LinkCall({"KxLinkListAgents"}, [&] {
+    kx::LinkAgent* agent = nullptr;
+    if (const KxLinkResult found = kx::FindAgent(handle, agent); found != KX_LINK_OK) {
+      return found;
+    }
+    if (list == nullptr) {
+      return KX_LINK_NULL_ARGUMENT;
+    }
+    auto made = std::make_unique<KxLinkList>();
+    made->entries = agent->Channel().Agents(true);
+    *list = made.release();
+    return KX_LINK_OK;
+  });
+}
+
+KxLinkResult KxLinkChangeCount(KxLinkAgent* handle, uint64_t* count) {
+  return kx::LinkCall({"KxLinkChangeCount"}, [&] {
+    kx::LinkAgent* agent = nullptr;
+    if (const KxLinkResult found = kx::FindAgent(handle, agent); found != KX_LINK_OK) {
+      return found;
+    }
+    if (count == nullptr) {
+      return KX_LINK_NULL_ARGUMENT;
+    }
+    *count = agent->ChangeCount();
+    return KX_LINK_OK;
+  });
+}
+
+KxLinkResult KxLinkStoreListKeys(KxLinkAgent* handle, const char* prefix, KxLinkList** list) {
+  return kx::LinkCall({"KxLinkStoreListKeys"}, [&] {
+    kx::LinkAgent* agent = nullptr;
+    if (const KxLinkResult found = kx::FindAgent(handle, agent); found != KX_LINK_OK) {
+      return found;
+    }
+    if (list == nullptr) {
+      return KX_LINK_NULL_ARGUMENT;
+    }
+    auto made = std::make_unique<KxLinkList>();
+    for (std::string& key :
+         agent->Channel().StoreKeys(prefix == nullptr ? std::string_view() : prefix)) {
+      made->entries.emplace_back().name = std::move(key);
+    }
+    *list = made.release();
+    return KX_LINK_OK;
+  });
+}
+
+KxLinkResult KxLinkListCount(const KxLinkList* list, size_t* count) {
+  return kx::LinkCall({"KxLinkListCount"}, [&] {
+    if (list == nullptr || count == nullptr) {
+      return KX_LINK_NULL_ARGUMENT;
+    }
+    *count = list->entries.size();
+    return KX_LINK_OK;
+  });
+}
+
+KxLinkResult KxLinkListName(const KxLinkList* list, size_t index, char* buffer, size_t size,
+                            size_t* needed) {
+  return CopyEntryText(
+      "KxLinkListName", list, index,
+      [](const kx::ListedAgent& entry) -> const std::string& { return entry.name; }, buffer, size,
+      needed);
+}
+
+KxLinkResult KxLinkListAgentInfo(const KxLinkList* list, size_t index, KxLinkAgentInfo* info) {
+  return kx::LinkCall({"KxLinkListAgentInfo"}, [&] {
+    const kx::ListedAgent* entry = nullptr;
+    const KxLinkResult found = EntryAt(list, index, entry);
+    if (found != KX_LINK_OK) {
+      return found;
+    }
+    if (info == nullptr) {
+      return KX_LINK_NULL_ARGUMENT;
+    }
+    info->alive = entry->alive ? 1 : 0;
+    info->processId = entry->owner.processId;
+    info->node = entry->node;
+    return KX_LINK_OK;
+  });
+}
+
+KxLinkResult KxLinkListExecutable(const KxLinkList* list, size_t index, char* buffer, size_t size,
+                                  size_t* needed) {
+  return CopyEntryText(
+      "KxLinkListExecutable", list, index,
+      [](const kx::ListedAgent& entry) -> const std::string& { return entry.owner.image; }, buffer,
+      size, needed);
+}
+
+KxLinkResult KxLinkListQueued(const KxLinkList* list, size_t index, size_t* count) {
+  return kx::LinkCall({"KxLinkListQueued"}, [&] {
+    const kx::ListedAgent* entry = nullptr;
+    const KxLinkResult found = EntryAt(list, index, entry);
+    if (found != KX_LINK_OK) {
+      return found;
+    }
+    if (count == nullptr) {
+      return KX_LINK_NULL_ARGUMENT;
+    }
+    *count = static_cast<size_t>(entry->queuedPosts);
+    return KX_LINK_OK;
+  });
+}
+
+KxLinkResult KxLinkListFree(KxLinkList* list) {
+  return kx::LinkCall({"KxLinkListFree"}, [&] {
+    if (list == nullptr) {
+      return KX_LINK_NULL_ARGUMENT;
+    }
+    delete list;
+    return KX_LINK_OK;
+  });
+}

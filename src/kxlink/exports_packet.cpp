@@ -1,0 +1,314 @@
+#include <string>
+
+#include "kxlink/boundary.h"
+#include "kxlink/link_packet.h"
+#include "kxlink/link_text.h"
+#include "text/utf_codec.h"
+
+namespace {
+
+// The storage of a UTF-8 text's conversion, kept by the thread for its next
+// write (a thread-local inside an exported function is refused by clang).
+std::u16string& ConversionUnits() {
+  thread_local std::u16string units;
+  return units;
+}
+
+KxLinkResult Live(const KxLinkPacket* packet) {
+  if (packet == nullptr) {
+    return KX_LINK_NULL_ARGUMENT;
+  }
+  return kx::IsLivePacket(packet) ? KX_LINK_OK : KX_LINK_CLOSED_HANDLE;
+}
+
+KxLinkResult Writable(const KxLinkPacket* packet) {
+  const KxLinkResult live = Live(packet);
+  if (live != KX_LINK_OK) {
+    return live;
+  }
+  return packet->writable == nullptr ? KX_LINK_READ_ONLY : KX_LINK_OK;
+}
+
+// Runs `write` on the packet to write to, when it may be written.
+template <typename Write>
+KxLinkResult WriteTo(const char* function, KxLinkPacket* packet, Write&& write) {
+  return kx::LinkCall({function}, [&] {
+    const KxLinkResult checked = Writable(packet);
+    return checked == KX_LINK_OK ? write(*packet->writable) : checked;
+  });
+}
+
+// The value at the cursor, when the packet is alive and has one.
+KxLinkResult CellAtCursor(const KxLinkPacket* packet, kx::DecodedCell& cell) {
+  const KxLinkResult live = Live(packet);
+  if (live != KX_LINK_OK) {
+    return live;
+  }
+  const std::string& bytes = packet->content->bytes;
+  if (!kx::DecodeValueCell(reinterpret_cast<const uint8_t*>(bytes.data()), packet->cursor,
+                           bytes.size(), cell)) {
+    return KX_LINK_END_OF_PACKET;
+  }
+  return KX_LINK_OK;
+}
+
+// Runs `read` on the value at the cursor when it is of the kind, and moves
+// the cursor past it when the read succeeds.
+template <typename Read>
+KxLinkResult ReadKind(const char* function, KxLinkPacket* packet, kx::ValueTag tag, Read&& read) {
+  return kx::LinkCall({function}, [&] {
+    kx::DecodedCell cell;
+    KxLinkResult result = CellAtCursor(packet, cell);
+    if (result != KX_LINK_OK) {
+      return result;
+    }
+    if (cell.tag != tag) {
+      return KX_LINK_WRONG_KIND;
+    }
+    result = read(cell);
+    if (result == KX_LINK_OK) {
+      packet->cursor += cell.size;
+    }
+    return result;
+  });
+}
+
+}  // namespace
+
+KxLinkResult KxLinkPacketCreate(KxLinkPacket** packet) {
+  return kx::LinkCall({"KxLinkPacketCreate"}, [&] {
+    if (packet == nullptr) {
+      return KX_LINK_NULL_ARGUMENT;
+    }
+    *packet = new KxLinkPacket();
+    return KX_LINK_OK;
+  });
+}
+
+KxLinkResult KxLinkPacketDestroy(KxLinkPacket* packet) {
+  return kx::LinkCall({"KxLinkPacketDestroy"}, [&] {
+    const KxLinkResult live = Live(packet);
+    if (live != KX_LINK_OK) {
+      return live;
+    }
+    if (!packet->owned) {
+      return KX_LINK_INVALID_ARGUMENT;
+    }
+    delete packet;
+    return KX_LINK_OK;
+  });
+}
+
+KxLinkResult KxLinkPacketClear(KxLinkPacket* packet) {
+  return WriteTo("KxLinkPacketClear", packet, [&](kx::Packet& content) {
+    content.Reset();
+    packet->cursor = 0;
+    return KX_LINK_OK;
+  });
+}
+
+KxLinkResult KxLinkPacketSetCommand(KxLinkPacket* packet, int32_t command) {
+  return WriteTo("KxLinkPacketSetCommand", packet, [&](kx::Packet& content) {
+    content.command = command;
+    return KX_LINK_OK;
+  });
+}
+
+KxLinkResult KxLinkPacketGetCommand(const KxLinkPacket* packet, int32_t* command) {
+  return kx::LinkCall({"KxLinkPacketGetCommand"}, [&] {
+    const KxLinkResult live = Live(packet);
+    if (live != KX_LINK_OK) {
+      return live;
+    }
+    if (command == nullptr) {
+      return KX_LINK_NULL_ARGUMENT;
+    }
+    *command = packet->content->command;
+    return KX_LINK_OK;
+  });
+}
+
+KxLinkResult KxLinkPacketWriteInt32(KxLinkPacket* packet, int32_t value) {
+  return WriteTo("KxLinkPacketWriteInt32", packet, [&](kx::Packet& content) {
+    content.WriteInt32(value);
+    return KX_LINK_OK;
+  });
+}
+
+KxLinkResult KxLinkPacketWriteInt64(KxLinkPacket* packet, int64_t value) {
+  return WriteTo("KxLinkPacketWriteInt64", packet, [&](kx::Packet& content) {
+    content.WriteInt64(value);
+    return KX_LINK_OK;
+  });
+}
+
+KxLinkResult KxLinkPacketWriteText(KxLinkPacket* packet, const char* bytes, size_t length) {
+  return WriteTo("KxLinkPacketWriteText", packet, [&](kx::Packet& content) {
+    if (!kx::IsUsableBuffer(bytes, length)) {
+      return KX_LINK_NULL_ARGUMENT;
+    }
+    if (length > kx::kLinkMaxCellText) {
+      return KX_LINK_TOO_LARGE;
+    }
+    content.WriteNarrow(std::string_view(bytes == nullptr ? "" : bytes, length));
+    return KX_LINK_OK;
+  });
+}
+
+KxLinkResult KxLinkPacketWriteWideUtf8(KxLinkPacket* packet, const char* utf8, size_t length) {
+  return WriteTo("KxLinkPacketWriteWideUtf8", packet, [&](kx::Packet& content) {
+    if (!kx::IsUsableBuffer(utf8, length)) {
+      return KX_LINK_NULL_ARGUMENT;
+    }
+    if (length > kx::kLinkMaxCellText) {
+      return KX_LINK_TOO_LARGE;
+    }
+    std::u16string& units = ConversionUnits();
+    if (!kx::Utf8ToUtf16(std::string_view(utf8 == nullptr ? "" : utf8, length), units)) {
+      return KX_LINK_INVALID_UTF8;
+    }
+    content.WriteWide(units);
+    return KX_LINK_OK;
+  });
+}
+
+KxLinkResult KxLinkPacketWriteWideUtf16(KxLinkPacket* packet, const uint16_t* units, size_t count) {
+  return WriteTo("KxLinkPacketWriteWideUtf16", packet, [&](kx::Packet& content) {
+    if (!kx::IsUsableBuffer(units, count)) {
+      return KX_LINK_NULL_ARGUMENT;
+    }
+    if (count > kx::kLinkMaxCellText) {
+      return KX_LINK_TOO_LARGE;
+    }
+    // A null buffer comes with count 0: the empty text.
+    content.WriteWide(units == nullptr
+                          ? std::u16string_view()
+                          : std::u16string_view(reinterpret_cast<const char16_t*>(units), count));
+    return KX_LINK_OK;
+  });
+}
+
+KxLinkResult KxLinkPacketWriteEmpty(KxLinkPacket* packet) {
+  return WriteTo("KxLinkPacketWriteEmpty", packet, [&](kx::Packet& content) {
+    uint8_t cell[1];
+    const size_t size = kx::EncodeValueCell(kx::CellValue{}, cell, sizeof cell);
+    content.bytes.append(reinterpret_cast<const char*>(cell), size);
+    return KX_LINK_OK;
+  });
+}
+
+KxLinkResult KxLinkPacketCopy(KxLinkPacket* destination, const KxLinkPacket* source) {
+  return WriteTo("KxLinkPacketCopy", destination, [&](kx::Packet& content) {
+    const KxLinkResult live = Live(source);
+    if (live != KX_LINK_OK) {
+      return live;
+    }
+    // The bytes as they are, a rest that does not decode included.
+    const kx::Packet& copied = *source->content;
+    if (&copied != &content) {
+      content.AssignContent(copied.command, reinterpret_cast<const uint8_t*>(copied.bytes.data()),
+                            copied.bytes.size());
+    }
+    destination->cursor = 0;
+    return KX_LINK_OK;
+  });
+}
+
+KxLinkResult KxLinkPacketReadInt32(KxLinkPacket* packet, int32_t* value) {
+  return ReadKind("KxLinkPacketReadInt32", packet, kx::ValueTag::kInt32,
+                  [&](const kx::DecodedCell& cell) {
+                    if (value == nullptr) {
+                      return KX_LINK_NULL_ARGUMENT;
+                    }
+                    *value = static_cast<int32_t>(cell.number);
+                    return KX_LINK_OK;
+                  });
+}
+
+KxLinkResult KxLinkPacketReadInt64(KxLinkPacket* packet, int64_t* value) {
+  return ReadKind("KxLinkPacketReadInt64", packet, kx::ValueTag::kInt64,
+                  [&](const kx::DecodedCell& cell) {
+                    if (value == nullptr) {
+                      return KX_LINK_NULL_ARGUMENT;
+                    }
+                    *value = cell.number;
+                    return KX_LINK_OK;
+                  });
+}
+
+KxLinkResult KxLinkPacketReadText(KxLinkPacket* packet, char* buffer, size_t size, size_t* needed) {
+  return ReadKind("KxLinkPacketReadText", packet, kx::ValueTag::kNarrowText,
+                  [&](const kx::DecodedCell& cell) {
+                    return kx::CopyText(std::string_view(reinterpret_cast<const char*>(cell.text),
+                                                         static_cast<size_t>(cell.textLength)),
+                                        buffer, size, needed);
+                  });
+}
+
+KxLinkResult KxLinkPacketReadWideUtf8(KxLinkPacket* packet, char* buffer, size_t size,
+                                      size_t* needed) {
+  return ReadKind("KxLinkPacketReadWideUtf8", packet, kx::ValueTag::kWideText,
+                  [&](const kx::DecodedCell& cell) {
+                    return kx::CopyUtf16LeAsUtf8(cell.text, static_cast<size_t>(cell.textLength),
+                                                 buffer, size, needed);
+                  });
+}
+
+KxLinkResult KxLinkPacketReadWideUtf16(KxLinkPacket* packet, uint16_t* buffer, size_t size,
+                                       size_t* needed) {
+  return ReadKind("KxLinkPacketReadWideUtf16", packet, kx::ValueTag::kWideText,
+                  [&](const kx::DecodedCell& cell) {
+                    return kx::CopyUtf16Le(cell.text, static_cast<size_t>(cell.textLength), buffer,
+                                           size, needed);
+                  });
+}
+
+KxLinkResult KxLinkPacketNextKind(const KxLinkPacket* packet, int32_t* kind) {
+  return kx::LinkCall({"KxLinkPacketNextKind"}, [&] {
+    if (kind == nullptr) {
+      return KX_LINK_NULL_ARGUMENT;
+    }
+    kx::DecodedCell cell;
+    const KxLinkResult result = CellAtCursor(packet, cell);
+    if (result == KX_LINK_OK) {
+      *kind = static_cast<int32_t>(cell.tag);
+    }
+    return result;
+  });
+}
+
+KxLinkResult KxLinkPacketSkip(KxLinkPacket* packet) {
+  return kx::LinkCall({"KxLinkPacketSkip"}, [&] {
+    kx::DecodedCell cell;
+    const KxLinkResult result = CellAtCursor(packet, cell);
+    if (result == KX_LINK_OK) {
+      packet->cursor += cell.size;
+    }
+    return result;
+  });
+}
+
+KxLinkResult KxLinkPacketPosition(const KxLinkPacket* packet, size_t* offset, size_t* size) {
+  return kx::LinkCall({"KxLinkPacketPosition"}, [&] {
+    const KxLinkResult live = Live(packet);
+    if (live != KX_LINK_OK) {
+      return live;
+    }
+    if (offset == nullptr || size == nullptr) {
+      return KX_LINK_NULL_ARGUMENT;
+    }
+    *offset = static_cast<size_t>(packet->cursor);
+    *size = packet->content->bytes.size();
+    return KX_LINK_OK;
+  });
+}
+
+KxLinkResult KxLinkPacketRewind(KxLinkPacket* packet) {
+  return kx::LinkCall({"KxLinkPacketRewind"}, [&] {
+    const KxLinkResult live = Live(packet);
+    if (live == KX_LINK_OK) {
+      packet->cursor = 0;
+    }
+    return live;
+  });
+}

@@ -1,0 +1,64 @@
+#include "kxlink/handle_table.h"
+
+#include "kxlink/link_agent.h"
+#include "win32/built_once.h"
+
+namespace kx {
+
+namespace {
+
+constexpr int kSlotBits = 10;
+static_assert(AgentTable::kSlots == 1u << kSlotBits);
+
+uint64_t HandleValue(const KxLinkAgent* handle) {
+  return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(handle));
+}
+
+}  // namespace
+
+AgentTable::~AgentTable() {
+  for (Slot& slot : slots_) {
+    delete slot.agent.exchange(nullptr);
+  }
+}
+
+KxLinkAgent* AgentTable::Add(std::unique_ptr<LinkAgent>& agent) {
+  std::lock_guard<std::mutex> hold(changes_);
+  for (uint32_t index = 0; index < kSlots; ++index) {
+    Slot& slot = slots_[index];
+    if (slot.agent.load(std::memory_order_relaxed) == nullptr) {
+      // Generations start at 1, so that no handle is null.
+      const uint64_t generation = slot.generation.load(std::memory_order_relaxed) + 1;
+      slot.generation.store(generation, std::memory_order_relaxed);
+      slot.agent.store(agent.release(), std::memory_order_release);
+      return reinterpret_cast<KxLinkAgent*>(
+          static_cast<uintptr_t>(generation << kSlotBits | index));
+    }
+  }
+  return nullptr;
+}
+
+LinkAgent* AgentTable::Find(const KxLinkAgent* handle) const {
+  const uint64_t value = HandleValue(handle);
+  const Slot& slot = slots_[value & (kSlots - 1)];
+  LinkAgent* agent = slot.agent.load(std::memory_order_acquire);
+  if (agent == nullptr || slot.generation.load(std::memory_order_relaxed) != value >> kSlotBits) {
+    return nullptr;
+  }
+  return agent;
+}
+
+std::unique_ptr<LinkAgent> AgentTable::Remove(const KxLinkAgent* handle) {
+  std::lock_guard<std::mutex> hold(changes_);
+  if (Find(handle) == nullptr) {
+    return nullptr;
+  }
+  Slot& slot = slots_[HandleValue(handle) & (kSlots - 1)];
+  return std::unique_ptr<LinkAgent>(slot.agent.exchange(nullptr));
+}
+
+AgentTable& Agents() {
+  return BuiltOnce<AgentTable>::Get();
+}
+
+}  // namespace kx
