@@ -107,6 +107,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/examples/im_client/main.c
               ${PROJECT_SOURCE_DIR}/package/examples/im_client/CMakeLists.txt
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/im_client)
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/mingw-w64-i686.cmake
         DESTINATION ${CMAKE_INSTALL_DATADIR}/kxagent/cmake)
 install(FILES ${PROJECT_SOURCE_DIR}/bindings/csharp/KxAgent.cs
         DESTINATION ${CMAKE_INSTALL_DATADIR}/kxagent/csharp)
@@ -126,6 +127,12 @@ set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+# With the x86 build, each archive holds its files as well (bin/x86/,
+# lib/x86/ and the x86 targets file).
+if(KX_WITH_X86)
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/"
+                                   "${KX_X86_BUILD_DIR};${PROJECT_NAME};ALL;/")
+endif()
 set(CPACK_COMPONENTS_ALL kxagent symbols)
 set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_ARCHIVE_KXAGENT_FILE_NAME ${CPACK_PACKAGE_FILE_NAME})
