@@ -3,39 +3,70 @@
 # import libraries for MinGW and MSVC, the headers, the tools and the
 # documents; the debug files go into the "symbols" component. `cpack` packs
 # these two components into one archive each, and the test bundle's
-# component "tests" into a third.
+# component "tests" into a third. The x64 build lays out the whole package;
+# an x86 build installs only its own DLLs, import libraries, debug files and
+# targets file (kxagentTargetsX86.cmake), which the x64 build's package takes
+# in (CPACK_INSTALL_CMAKE_PROJECTS below, install_package.cmake).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 set(KX_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/kxagent)
 install(TARGETS kxagent kxlink EXPORT kxagentTargets
-        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        RUNTIME DESTINATION ${KX_ARCH_BINDIR}
+        ARCHIVE DESTINATION ${KX_ARCH_LIBDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# Each architecture's targets file has a name that the other's glob of its
+# per-configuration files (kxagentTargets-*.cmake) does not match.
+if(KX_WINDOWS_X86)
+  set(kx_targets_file kxagentTargetsX86.cmake)
+else()
+  set(kx_targets_file kxagentTargets.cmake)
+endif()
+install(EXPORT kxagentTargets NAMESPACE kxagent:: DESTINATION ${KX_PACKAGE_DIR} FILE ${kx_targets_file})
+
+# The MSVC import libraries. x64: each made from the same .def as its DLL.
+# x86: the linker's own import library in the archive format of MSVC's
+# tools; on x86 it holds the stdcall names that the headers' declarations
+# compile to (_KxLinkOpen@20), which an import library made from the .def's
+# undecorated names would lack.
+if(KX_WINDOWS_X86)
+  find_program(KX_LLVM_LIB NAMES llvm-lib-14 llvm-lib REQUIRED)
+else()
+  find_program(KX_LLVM_DLLTOOL NAMES llvm-dlltool-14 llvm-dlltool REQUIRED)
+endif()
+foreach(dll kxagent kxlink)
+  set(msvc_implib ${PROJECT_BINARY_DIR}/lib/${dll}.lib)
+  if(KX_WINDOWS_X86)
+    add_custom_command(OUTPUT ${msvc_implib}
+      COMMAND ${KX_LLVM_LIB} /out:${msvc_implib} $<TARGET_LINKER_FILE:${dll}>
+      DEPENDS ${dll}
+      COMMENT "MSVC import library ${dll}.lib")
+  else()
+    get_target_property(def_dir ${dll} SOURCE_DIR)
+    add_custom_command(OUTPUT ${msvc_implib}
+      COMMAND ${KX_LLVM_DLLTOOL} -m i386:x86-64 -d ${def_dir}/${dll}.def -l ${msvc_implib}
+      DEPENDS ${def_dir}/${dll}.def
+      COMMENT "MSVC import library ${dll}.lib")
+  endif()
+  add_custom_target(${dll}_msvc_implib ALL DEPENDS ${msvc_implib})
+  install(FILES ${msvc_implib} DESTINATION ${KX_ARCH_LIBDIR})
+endforeach()
+if(KX_WINDOWS_X86)
+  return()
+endif()
+
 install(FILES ${PROJECT_SOURCE_DIR}/include/kxagent.h ${PROJECT_SOURCE_DIR}/include/kxlink.h
               ${PROJECT_SOURCE_DIR}/include/kxlink.hpp ${KX_GENERATED_INCLUDE_DIR}/kxagent_version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/src/kxagent/kxagent.def ${PROJECT_SOURCE_DIR}/src/kxlink/kxlink.def
         DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(EXPORT kxagentTargets NAMESPACE kxagent:: DESTINATION ${KX_PACKAGE_DIR})
+# One configuration file and one version file for both architectures: the
+# configuration file includes the consumer's targets file.
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/kxagentConfig.cmake.in
   ${PROJECT_BINARY_DIR}/kxagentConfig.cmake INSTALL_DESTINATION ${KX_PACKAGE_DIR})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/kxagentConfigVersion.cmake
-  COMPATIBILITY SameMajorVersion)
+  COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
 install(FILES ${PROJECT_BINARY_DIR}/kxagentConfig.cmake ${PROJECT_BINARY_DIR}/kxagentConfigVersion.cmake
         DESTINATION ${KX_PACKAGE_DIR})
-
-# The MSVC import libraries, each made from the same .def as its DLL.
-find_program(KX_LLVM_DLLTOOL NAMES llvm-dlltool-14 llvm-dlltool REQUIRED)
-foreach(dll kxagent kxlink)
-  get_target_property(def_dir ${dll} SOURCE_DIR)
-  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/lib/${dll}.lib
-    COMMAND ${KX_LLVM_DLLTOOL} -m i386:x86-64 -d ${def_dir}/${dll}.def
-            -l ${PROJECT_BINARY_DIR}/lib/${dll}.lib
-    DEPENDS ${def_dir}/${dll}.def
-    COMMENT "MSVC import library ${dll}.lib")
-  add_custom_target(${dll}_msvc_implib ALL DEPENDS ${PROJECT_BINARY_DIR}/lib/${dll}.lib)
-  install(FILES ${PROJECT_BINARY_DIR}/lib/${dll}.lib DESTINATION ${CMAKE_INSTALL_LIBDIR})
-endforeach()
 
 # kx_package_doc_copy(<source> <copy> <variable>): the package's copy of a
 # document, without what only the source tree holds (see
@@ -76,6 +107,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/examples/im_client/main.c
               ${PROJECT_SOURCE_DIR}/package/examples/im_client/CMakeLists.txt
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/im_client)
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/mingw-w64-i686.cmake
         DESTINATION ${CMAKE_INSTALL_DATADIR}/kxagent/cmake)
 install(FILES ${PROJECT_SOURCE_DIR}/bindings/csharp/KxAgent.cs
         DESTINATION ${CMAKE_INSTALL_DATADIR}/kxagent/csharp)
@@ -95,6 +127,12 @@ set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+# With the x86 build, each archive holds its files as well (bin/x86/,
+# lib/x86/ and the x86 targets file).
+if(KX_WITH_X86)
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/"
+                                   "${KX_X86_BUILD_DIR};${PROJECT_NAME};ALL;/")
+endif()
 set(CPACK_COMPONENTS_ALL kxagent symbols)
 set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_ARCHIVE_KXAGENT_FILE_NAME ${CPACK_PACKAGE_FILE_NAME})

@@ -15,6 +15,19 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/kxagent_version.h.in
                ${KX_GENERATED_INCLUDE_DIR}/kxagent_version.h @ONLY)
 include_directories(${KX_GENERATED_INCLUDE_DIR})
 
+# Where the DLLs, their import libraries and their debug files go in the
+# package: x64 ones into bin/ and lib/, where every release has had them;
+# x86 ones into the same folders' x86/ subfolders, as SDKs that ship both
+# architectures commonly lay them out. The package's CMake files pick the
+# consumer's (kxagentConfig.cmake).
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(KX_ARCH_BINDIR ${CMAKE_INSTALL_BINDIR}/x86)
+  set(KX_ARCH_LIBDIR ${CMAKE_INSTALL_LIBDIR}/x86)
+else()
+  set(KX_ARCH_BINDIR ${CMAKE_INSTALL_BINDIR})
+  set(KX_ARCH_LIBDIR ${CMAKE_INSTALL_LIBDIR})
+endif()
+
 # Whatever install() names no component of its own goes into the package;
 # the debug files go into "symbols", an archive of their own.
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME kxagent)
@@ -76,5 +89,5 @@ function(kx_release_binary target description)
     COMMAND ${objcopy} --only-keep-debug ${binary} ${binary}.debug
     COMMAND ${objcopy} --strip-all --add-gnu-debuglink=${binary}.debug ${binary}
     VERBATIM)
-  install(FILES ${binary}.debug ${pdb} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT symbols)
+  install(FILES ${binary}.debug ${pdb} DESTINATION ${KX_ARCH_BINDIR} COMPONENT symbols)
 endfunction()

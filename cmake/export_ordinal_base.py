@@ -16,8 +16,10 @@ left alone. The PE checksum is written anew.
 import struct
 import sys
 
-OPTIONAL_HEADER_PE32_PLUS = 0x20B
-EXPORT_DIRECTORY_ENTRY = 112  # the first data directory, in a PE32+ optional header
+# The export directory is the first data directory, whose place in the
+# optional header depends on the header's kind (x86 images have PE32, x64
+# ones PE32+); the checksum lies at one place in both.
+EXPORT_DIRECTORY_ENTRY = {0x10B: 96, 0x20B: 112}
 CHECKSUM_FIELD = 64
 
 
@@ -43,7 +45,7 @@ def pe_checksum(image):
 
 class PeLayout:
     """Where the headers, the section table and the export directory of a
-    PE32+ image lie."""
+    PE32 or PE32+ image lie."""
 
     def __init__(self, image):
         pe = struct.unpack_from("<I", image, 0x3C)[0]
@@ -53,11 +55,12 @@ class PeLayout:
         self.section_count = struct.unpack_from("<H", image, coff + 2)[0]
         optional_size = struct.unpack_from("<H", image, coff + 16)[0]
         self.optional = coff + 20
-        if struct.unpack_from("<H", image, self.optional)[0] != OPTIONAL_HEADER_PE32_PLUS:
-            raise ValueError("not a PE32+ image")
+        kind = struct.unpack_from("<H", image, self.optional)[0]
+        if kind not in EXPORT_DIRECTORY_ENTRY:
+            raise ValueError("not a PE32 or PE32+ image")
+        self.export_entry = self.optional + EXPORT_DIRECTORY_ENTRY[kind]
         self.sections = self.optional + optional_size
-        self.export_rva, self.export_size = struct.unpack_from(
-            "<II", image, self.optional + EXPORT_DIRECTORY_ENTRY)
+        self.export_rva, self.export_size = struct.unpack_from("<II", image, self.export_entry)
         if self.export_rva == 0:
             raise ValueError("the image exports nothing")
         self.image = image
@@ -104,7 +107,7 @@ def rebase(image):
     struct.pack_into("<III", image, directory + 16, base + empty, functions - empty, names)
     struct.pack_into("<I", image, directory + 28, address_table + 4 * empty)
     layout.offset(export_rva + export_size + 4 * empty - 1)
-    struct.pack_into("<I", image, optional + EXPORT_DIRECTORY_ENTRY + 4, export_size + 4 * empty)
+    struct.pack_into("<I", image, layout.export_entry + 4, export_size + 4 * empty)
     checksum = optional + CHECKSUM_FIELD
     struct.pack_into("<I", image, checksum, 0)
     struct.pack_into("<I", image, checksum, pe_checksum(bytes(image)))

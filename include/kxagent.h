@@ -54,8 +54,22 @@
 #ifndef KXAGENT_H
 #define KXAGENT_H
 
+/* kxagent.dll comes for x64 and for x86 (32-bit): a program loads the one of
+ * its own architecture. Both speak one wire, so an x86 and an x64 agent of
+ * one desktop exchange packets and share the store.
+ *
+ * KXAGENT_CALL is the calling convention of every function of this header
+ * and of every pointer type of "Binding at run time" below: __stdcall on
+ * x86, as the Win32 API's own (x64 has a single convention, and the macro is
+ * empty there). A program that declares one of these functions or pointer
+ * types by hand, instead of taking this header's, declares it KXAGENT_CALL
+ * (or __stdcall, WINAPI) as well: on x86 a declaration without it is
+ * __cdecl, which compiles and binds alike, then leaves the stack unbalanced
+ * after every call and crashes the program sooner or later. */
 #if defined(_WIN32) && !defined(_WIN64)
-#error "kxagent.dll is a 64-bit (x64) DLL: build this program for x64"
+#define KXAGENT_CALL __stdcall
+#else
+#define KXAGENT_CALL
 #endif
 
 /* KXAGENT_VERSION_MAJOR, _MINOR, _PATCH and _STRING ("1.1.0"): the version of
@@ -125,37 +139,37 @@ typedef struct KxPacket Packet;
  * unconnected), -1 on failure. Connecting again under the name
  * already connected returns 0 and keeps the inbox; another name first drops
  * the current connection and its inbox. */
-KXAGENT_API int32_t AgentConnectByProcessId(void);
+KXAGENT_API int32_t KXAGENT_CALL AgentConnectByProcessId(void);
 
 /* Ordinal 2. As ordinal 1 with the caller's text as the suffix, byte for byte
  * ("" gives "kx_vngame__name_"). A null suffix returns -1 and changes nothing;
  * kxlink.dll refuses a game's null suffix in the same way
  * (KX_LINK_NULL_ARGUMENT), so a null suffix names no game in either DLL. */
-KXAGENT_API int32_t AgentConnectByString(const char* suffix);
+KXAGENT_API int32_t KXAGENT_CALL AgentConnectByString(const char* suffix);
 
 /* Ordinal 3. As ordinal 1 with the suffix "a_b_c_d" in decimal. */
-KXAGENT_API int32_t AgentConnectByQuad(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+KXAGENT_API int32_t KXAGENT_CALL AgentConnectByQuad(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
 
 /* Ordinal 4. Closes the connection (the name is unregistered, messages still
  * queued for it are dropped) and empties the inbox. Does nothing when not
  * connected. */
-KXAGENT_API void AgentDisconnect(void);
+KXAGENT_API void KXAGENT_CALL AgentDisconnect(void);
 
 /* Ordinal 5. True when connected, the agent's own window still exists and
  * the agent's registration still names that window (so that peers reach this
  * agent). Window messages from other processes cannot close the window. */
-KXAGENT_API bool AgentIsConnected(void);
+KXAGENT_API bool KXAGENT_CALL AgentIsConnected(void);
 
 /* Ordinal 10. Moves the oldest received packet (posted or requested to this
  * agent) into `destination`, replacing its command, values and read cursor,
  * and returns true. With an empty inbox returns false and resets
  * `destination` to a new packet's state. A null destination returns false
  * and leaves the inbox as it is. */
-KXAGENT_API bool AgentPopMessage(struct KxPacket* destination);
+KXAGENT_API bool KXAGENT_CALL AgentPopMessage(struct KxPacket* destination);
 
 /* Ordinal 49. The full agent name while connected, else "". Valid until the
  * calling thread's next call of AgentGetName. */
-KXAGENT_API const char* AgentGetName(void);
+KXAGENT_API const char* KXAGENT_CALL AgentGetName(void);
 
 /* ---- Peer operations ---------------------------------------------------- */
 
@@ -174,8 +188,8 @@ KXAGENT_API const char* AgentGetName(void);
  * own name (AgentGetName) into the packet, or sends the packet as a request
  * (ordinals 8 and 9), which returns true only once the peer has taken it
  * under this agent's name. */
-KXAGENT_API bool AgentPostToIm(const struct KxPacket* packet);
-KXAGENT_API bool AgentPostToLauncher(const struct KxPacket* packet);
+KXAGENT_API bool KXAGENT_CALL AgentPostToIm(const struct KxPacket* packet);
+KXAGENT_API bool KXAGENT_CALL AgentPostToLauncher(const struct KxPacket* packet);
 
 /* How long ordinals 8 and 9 wait for the peer's answer at most. */
 #define KX_REQUEST_LIMIT_MILLISECONDS 20000
@@ -192,13 +206,14 @@ KXAGENT_API bool AgentPostToLauncher(const struct KxPacket* packet);
  * reply is released when this thread next retrieves messages
  * (AgentPumpMessage or the game's own loop) and never reaches the inbox.
  * Null packets return false. */
-KXAGENT_API bool AgentSendToIm(const struct KxPacket* request, struct KxPacket* reply);
-KXAGENT_API bool AgentSendToLauncher(const struct KxPacket* request, struct KxPacket* reply);
+KXAGENT_API bool KXAGENT_CALL AgentSendToIm(const struct KxPacket* request, struct KxPacket* reply);
+KXAGENT_API bool KXAGENT_CALL AgentSendToLauncher(const struct KxPacket* request,
+                                                  struct KxPacket* reply);
 
 /* Ordinals 45 and 46. True when the IM client or the launcher is registered
  * and its window exists. False when not connected. */
-KXAGENT_API bool AgentIsImAlive(void);
-KXAGENT_API bool AgentIsLauncherAlive(void);
+KXAGENT_API bool KXAGENT_CALL AgentIsImAlive(void);
+KXAGENT_API bool KXAGENT_CALL AgentIsLauncherAlive(void);
 
 /* ---- Packets (never touch the agent) ------------------------------------ */
 /* Every packet function accepts a null packet: it then does nothing and
@@ -206,38 +221,38 @@ KXAGENT_API bool AgentIsLauncherAlive(void);
 
 /* Ordinal 11. A new packet: command KX_INVALID_COMMAND, no values, cursor at
  * the start. Null when memory is exhausted. */
-KXAGENT_API struct KxPacket* PacketCreate(void);
+KXAGENT_API struct KxPacket* KXAGENT_CALL PacketCreate(void);
 /* Ordinal 12. Frees the packet. */
-KXAGENT_API void PacketDestroy(struct KxPacket* packet);
+KXAGENT_API void KXAGENT_CALL PacketDestroy(struct KxPacket* packet);
 /* Ordinal 13. Sets the command id. */
-KXAGENT_API void PacketSetCommand(struct KxPacket* packet, int32_t command);
+KXAGENT_API void KXAGENT_CALL PacketSetCommand(struct KxPacket* packet, int32_t command);
 /* Ordinal 14. The command id. */
-KXAGENT_API int32_t PacketGetCommand(const struct KxPacket* packet);
+KXAGENT_API int32_t KXAGENT_CALL PacketGetCommand(const struct KxPacket* packet);
 /* Ordinals 15 and 16. Appends a 32-bit value. Out of memory leaves the
  * packet as it was (this holds for every writer). */
-KXAGENT_API void PacketWriteInt32(struct KxPacket* packet, int32_t value);
+KXAGENT_API void KXAGENT_CALL PacketWriteInt32(struct KxPacket* packet, int32_t value);
 /* Ordinals 17 and 18. Appends a 64-bit value. */
-KXAGENT_API void PacketWriteInt64(struct KxPacket* packet, int64_t value);
+KXAGENT_API void KXAGENT_CALL PacketWriteInt64(struct KxPacket* packet, int64_t value);
 /* Ordinal 19. Appends a narrow text byte for byte; null is the empty text. */
-KXAGENT_API void PacketWriteString(struct KxPacket* packet, const char* text);
+KXAGENT_API void KXAGENT_CALL PacketWriteString(struct KxPacket* packet, const char* text);
 /* Ordinal 20. Appends a text in the ANSI code page as UTF-16; null is the
  * empty text. */
-KXAGENT_API void PacketWriteWideString(struct KxPacket* packet, const char* text);
+KXAGENT_API void KXAGENT_CALL PacketWriteWideString(struct KxPacket* packet, const char* text);
 /* Ordinals 21 and 22. The next value if it is a 32-bit value (the cursor
  * moves past it), else 0 with the cursor unchanged. */
-KXAGENT_API int32_t PacketReadInt32(struct KxPacket* packet);
+KXAGENT_API int32_t KXAGENT_CALL PacketReadInt32(struct KxPacket* packet);
 /* Ordinals 23 and 24. The next value if it is a 64-bit value, else 0 with the
  * cursor unchanged. */
-KXAGENT_API int64_t PacketReadInt64(struct KxPacket* packet);
+KXAGENT_API int64_t KXAGENT_CALL PacketReadInt64(struct KxPacket* packet);
 /* Ordinal 25. Consumes the next complete value of any kind and returns its
  * text when it is a narrow text, else "". Nothing is consumed at the end or
  * at a damaged value. The pointer points into the packet and stays valid
  * until the packet's values change. */
-KXAGENT_API const char* PacketReadString(struct KxPacket* packet);
+KXAGENT_API const char* KXAGENT_CALL PacketReadString(struct KxPacket* packet);
 /* Ordinal 26. As ordinal 25 for a wide text, converted to the ANSI code page
  * (characters it lacks become spaces). Valid until the calling thread's next
  * call of PacketReadWideString. */
-KXAGENT_API const char* PacketReadWideString(struct KxPacket* packet);
+KXAGENT_API const char* KXAGENT_CALL PacketReadWideString(struct KxPacket* packet);
 
 /* ---- Shared values ------------------------------------------------------ */
 /* Typed values under keys in the shared region, visible to every connected
@@ -252,28 +267,28 @@ KXAGENT_API const char* PacketReadWideString(struct KxPacket* packet);
  * so a store filled by programs that have ended still carries them. */
 
 /* Ordinal 27. True when the key is present. */
-KXAGENT_API bool SharedValueExists(const char* key);
+KXAGENT_API bool KXAGENT_CALL SharedValueExists(const char* key);
 /* Ordinal 28. Removes the key; true when it was present. */
-KXAGENT_API bool SharedValueRemove(const char* key);
+KXAGENT_API bool KXAGENT_CALL SharedValueRemove(const char* key);
 /* Ordinals 29 and 30. */
-KXAGENT_API void SharedValueSetInt32(const char* key, int32_t value);
+KXAGENT_API void KXAGENT_CALL SharedValueSetInt32(const char* key, int32_t value);
 /* Ordinals 31 and 32. */
-KXAGENT_API void SharedValueSetInt64(const char* key, int64_t value);
+KXAGENT_API void KXAGENT_CALL SharedValueSetInt64(const char* key, int64_t value);
 /* Ordinal 33. Stores the text's bytes; null is the empty text. */
-KXAGENT_API void SharedValueSetString(const char* key, const char* value);
+KXAGENT_API void KXAGENT_CALL SharedValueSetString(const char* key, const char* value);
 /* Ordinal 34. Stores a text in the ANSI code page as UTF-16; null is the
  * empty text. */
-KXAGENT_API void SharedValueSetWideString(const char* key, const char* value);
+KXAGENT_API void KXAGENT_CALL SharedValueSetWideString(const char* key, const char* value);
 /* Ordinals 35 and 36. The key's 32-bit value, else 0. */
-KXAGENT_API int32_t SharedValueGetInt32(const char* key);
+KXAGENT_API int32_t KXAGENT_CALL SharedValueGetInt32(const char* key);
 /* Ordinals 37 and 38. The key's 64-bit value, else 0. */
-KXAGENT_API int64_t SharedValueGetInt64(const char* key);
+KXAGENT_API int64_t KXAGENT_CALL SharedValueGetInt64(const char* key);
 /* Ordinal 39. The key's narrow text, else "". Valid until the calling
  * thread's next call of SharedValueGetString. */
-KXAGENT_API const char* SharedValueGetString(const char* key);
+KXAGENT_API const char* KXAGENT_CALL SharedValueGetString(const char* key);
 /* Ordinal 40. The key's wide text in the ANSI code page, else "". Valid until
  * the calling thread's next call of SharedValueGetWideString. */
-KXAGENT_API const char* SharedValueGetWideString(const char* key);
+KXAGENT_API const char* KXAGENT_CALL SharedValueGetWideString(const char* key);
 
 /* ---- Launcher ------------------------------------------------------------ */
 /* Paths are found afresh on every call, from the two places where the
@@ -291,8 +306,12 @@ KXAGENT_API const char* SharedValueGetWideString(const char* key);
  * 2. Otherwise the default value, of type REG_SZ, of the registry key
  *    HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\App Paths\VarnoLauncher.exe
  *    in the 32-bit view of the registry (KEY_WOW64_32KEY: on 64-bit
- *    Windows, under SOFTWARE\WOW6432Node), where a 32-bit installer writes;
- *    without it, the INI value with the white space around it removed.
+ *    Windows, under SOFTWARE\WOW6432Node), where a 32-bit installer writes,
+ *    from the x64 DLL and from the x86 DLL on 32-bit Windows; the x86 DLL
+ *    in a 32-bit process on 64-bit Windows (under WOW64) reads the 64-bit
+ *    view instead (KEY_WOW64_64KEY: SOFTWARE itself). Only that one view is
+ *    read. Without a value there, the INI value with the white space around
+ *    it removed.
  * Despite its name, InstallPath holds the executable's path, not a folder:
  * a folder there counts as the executable, and the install directory becomes
  * that folder's parent ("C:" for C:\Launcher). Quotes around a path are
@@ -303,14 +322,14 @@ KXAGENT_API const char* SharedValueGetWideString(const char* key);
 
 /* Ordinal 41. Full path of the launcher executable, from the first of the
  * two places above whose path exists. */
-KXAGENT_API const char* LauncherGetExePath(void);
+KXAGENT_API const char* KXAGENT_CALL LauncherGetExePath(void);
 /* Ordinal 42. The launcher's install directory: the executable's path up to
  * its last backslash, when that folder exists. */
-KXAGENT_API const char* LauncherGetInstallDir(void);
+KXAGENT_API const char* KXAGENT_CALL LauncherGetInstallDir(void);
 /* Ordinal 43. The IM client's executable: <install dir>\bin\kovatin.exe. */
-KXAGENT_API const char* LauncherGetImExePath(void);
+KXAGENT_API const char* KXAGENT_CALL LauncherGetImExePath(void);
 /* Ordinal 44. The launcher's bin directory: <install dir>\bin. */
-KXAGENT_API const char* LauncherGetBinDir(void);
+KXAGENT_API const char* KXAGENT_CALL LauncherGetBinDir(void);
 
 /* Ordinal 47. Starts the launcher with the command line
  * "<parameters> -c <encoded>": `parameters` (UTF-8, may be null) goes on
@@ -318,7 +337,7 @@ KXAGENT_API const char* LauncherGetBinDir(void);
  * in base64 with '#' for '+' and '$' for '/'. Does not wait. True when the
  * shell reports that it started the launcher; false when no launcher was
  * found. */
-KXAGENT_API bool LauncherStart(const char* parameters, const char* text);
+KXAGENT_API bool KXAGENT_CALL LauncherStart(const char* parameters, const char* text);
 
 /* ---- Message pump --------------------------------------------------------- */
 
@@ -333,7 +352,7 @@ KXAGENT_API bool LauncherStart(const char* parameters, const char* text);
  * message loop does the same before DispatchMessageW: it dispatches no
  * WM_TIMER or WM_SYSTIMER with a non-null lParam that it did not set itself
  * (docs/reliability.md). */
-KXAGENT_API bool AgentPumpMessage(void);
+KXAGENT_API bool KXAGENT_CALL AgentPumpMessage(void);
 
 /* ---- Binding at run time ------------------------------------------------ */
 /* For callers that bind with GetProcAddress instead of the import library:
@@ -394,47 +413,50 @@ KXAGENT_API bool AgentPumpMessage(void);
 #define KX_ORDINAL_AGENT_GET_NAME 49
 
 /* The pointer type of each function, for GetProcAddress. */
-typedef int32_t (*KxAgentConnectByProcessIdFn)(void);
-typedef int32_t (*KxAgentConnectByStringFn)(const char* suffix);
-typedef int32_t (*KxAgentConnectByQuadFn)(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
-typedef void (*KxAgentDisconnectFn)(void);
-typedef bool (*KxAgentIsConnectedFn)(void);
-typedef bool (*KxAgentPostToImFn)(const struct KxPacket* packet);
-typedef bool (*KxAgentPostToLauncherFn)(const struct KxPacket* packet);
-typedef bool (*KxAgentSendToImFn)(const struct KxPacket* request, struct KxPacket* reply);
-typedef bool (*KxAgentSendToLauncherFn)(const struct KxPacket* request, struct KxPacket* reply);
-typedef bool (*KxAgentPopMessageFn)(struct KxPacket* destination);
-typedef struct KxPacket* (*KxPacketCreateFn)(void);
-typedef void (*KxPacketDestroyFn)(struct KxPacket* packet);
-typedef void (*KxPacketSetCommandFn)(struct KxPacket* packet, int32_t command);
-typedef int32_t (*KxPacketGetCommandFn)(const struct KxPacket* packet);
-typedef void (*KxPacketWriteInt32Fn)(struct KxPacket* packet, int32_t value);
-typedef void (*KxPacketWriteInt64Fn)(struct KxPacket* packet, int64_t value);
-typedef void (*KxPacketWriteStringFn)(struct KxPacket* packet, const char* text);
-typedef void (*KxPacketWriteWideStringFn)(struct KxPacket* packet, const char* text);
-typedef int32_t (*KxPacketReadInt32Fn)(struct KxPacket* packet);
-typedef int64_t (*KxPacketReadInt64Fn)(struct KxPacket* packet);
-typedef const char* (*KxPacketReadStringFn)(struct KxPacket* packet);
-typedef const char* (*KxPacketReadWideStringFn)(struct KxPacket* packet);
-typedef bool (*KxSharedValueExistsFn)(const char* key);
-typedef bool (*KxSharedValueRemoveFn)(const char* key);
-typedef void (*KxSharedValueSetInt32Fn)(const char* key, int32_t value);
-typedef void (*KxSharedValueSetInt64Fn)(const char* key, int64_t value);
-typedef void (*KxSharedValueSetStringFn)(const char* key, const char* value);
-typedef void (*KxSharedValueSetWideStringFn)(const char* key, const char* value);
-typedef int32_t (*KxSharedValueGetInt32Fn)(const char* key);
-typedef int64_t (*KxSharedValueGetInt64Fn)(const char* key);
-typedef const char* (*KxSharedValueGetStringFn)(const char* key);
-typedef const char* (*KxSharedValueGetWideStringFn)(const char* key);
-typedef const char* (*KxLauncherGetExePathFn)(void);
-typedef const char* (*KxLauncherGetInstallDirFn)(void);
-typedef const char* (*KxLauncherGetImExePathFn)(void);
-typedef const char* (*KxLauncherGetBinDirFn)(void);
-typedef bool (*KxAgentIsImAliveFn)(void);
-typedef bool (*KxAgentIsLauncherAliveFn)(void);
-typedef bool (*KxLauncherStartFn)(const char* parameters, const char* text);
-typedef bool (*KxAgentPumpMessageFn)(void);
-typedef const char* (*KxAgentGetNameFn)(void);
+typedef int32_t(KXAGENT_CALL* KxAgentConnectByProcessIdFn)(void);
+typedef int32_t(KXAGENT_CALL* KxAgentConnectByStringFn)(const char* suffix);
+typedef int32_t(KXAGENT_CALL* KxAgentConnectByQuadFn)(uint32_t a, uint32_t b, uint32_t c,
+                                                      uint32_t d);
+typedef void(KXAGENT_CALL* KxAgentDisconnectFn)(void);
+typedef bool(KXAGENT_CALL* KxAgentIsConnectedFn)(void);
+typedef bool(KXAGENT_CALL* KxAgentPostToImFn)(const struct KxPacket* packet);
+typedef bool(KXAGENT_CALL* KxAgentPostToLauncherFn)(const struct KxPacket* packet);
+typedef bool(KXAGENT_CALL* KxAgentSendToImFn)(const struct KxPacket* request,
+                                              struct KxPacket* reply);
+typedef bool(KXAGENT_CALL* KxAgentSendToLauncherFn)(const struct KxPacket* request,
+                                                    struct KxPacket* reply);
+typedef bool(KXAGENT_CALL* KxAgentPopMessageFn)(struct KxPacket* destination);
+typedef struct KxPacket*(KXAGENT_CALL* KxPacketCreateFn)(void);
+typedef void(KXAGENT_CALL* KxPacketDestroyFn)(struct KxPacket* packet);
+typedef void(KXAGENT_CALL* KxPacketSetCommandFn)(struct KxPacket* packet, int32_t command);
+typedef int32_t(KXAGENT_CALL* KxPacketGetCommandFn)(const struct KxPacket* packet);
+typedef void(KXAGENT_CALL* KxPacketWriteInt32Fn)(struct KxPacket* packet, int32_t value);
+typedef void(KXAGENT_CALL* KxPacketWriteInt64Fn)(struct KxPacket* packet, int64_t value);
+typedef void(KXAGENT_CALL* KxPacketWriteStringFn)(struct KxPacket* packet, const char* text);
+typedef void(KXAGENT_CALL* KxPacketWriteWideStringFn)(struct KxPacket* packet, const char* text);
+typedef int32_t(KXAGENT_CALL* KxPacketReadInt32Fn)(struct KxPacket* packet);
+typedef int64_t(KXAGENT_CALL* KxPacketReadInt64Fn)(struct KxPacket* packet);
+typedef const char*(KXAGENT_CALL* KxPacketReadStringFn)(struct KxPacket* packet);
+typedef const char*(KXAGENT_CALL* KxPacketReadWideStringFn)(struct KxPacket* packet);
+typedef bool(KXAGENT_CALL* KxSharedValueExistsFn)(const char* key);
+typedef bool(KXAGENT_CALL* KxSharedValueRemoveFn)(const char* key);
+typedef void(KXAGENT_CALL* KxSharedValueSetInt32Fn)(const char* key, int32_t value);
+typedef void(KXAGENT_CALL* KxSharedValueSetInt64Fn)(const char* key, int64_t value);
+typedef void(KXAGENT_CALL* KxSharedValueSetStringFn)(const char* key, const char* value);
+typedef void(KXAGENT_CALL* KxSharedValueSetWideStringFn)(const char* key, const char* value);
+typedef int32_t(KXAGENT_CALL* KxSharedValueGetInt32Fn)(const char* key);
+typedef int64_t(KXAGENT_CALL* KxSharedValueGetInt64Fn)(const char* key);
+typedef const char*(KXAGENT_CALL* KxSharedValueGetStringFn)(const char* key);
+typedef const char*(KXAGENT_CALL* KxSharedValueGetWideStringFn)(const char* key);
+typedef const char*(KXAGENT_CALL* KxLauncherGetExePathFn)(void);
+typedef const char*(KXAGENT_CALL* KxLauncherGetInstallDirFn)(void);
+typedef const char*(KXAGENT_CALL* KxLauncherGetImExePathFn)(void);
+typedef const char*(KXAGENT_CALL* KxLauncherGetBinDirFn)(void);
+typedef bool(KXAGENT_CALL* KxAgentIsImAliveFn)(void);
+typedef bool(KXAGENT_CALL* KxAgentIsLauncherAliveFn)(void);
+typedef bool(KXAGENT_CALL* KxLauncherStartFn)(const char* parameters, const char* text);
+typedef bool(KXAGENT_CALL* KxAgentPumpMessageFn)(void);
+typedef const char*(KXAGENT_CALL* KxAgentGetNameFn)(void);
 
 #ifdef __cplusplus
 }

@@ -36,8 +36,23 @@
 #ifndef KXLINK_H
 #define KXLINK_H
 
+/* kxlink.dll comes for x64 and for x86 (32-bit): a program loads the one of
+ * its own architecture, and agents of both architectures meet on one
+ * desktop.
+ *
+ * KXLINK_CALL is the calling convention of every function of this header and
+ * of the callback type KxLinkReceiver: __stdcall on x86, as the Win32 API's
+ * own (x64 has a single convention, and the macro is empty there). On x86 the
+ * names are exported undecorated ("KxLinkOpen", not "KxLinkOpen@20"). A
+ * program that declares a function by hand (to bind it with GetProcAddress)
+ * or writes a callback declares it KXLINK_CALL (or __stdcall, WINAPI) as
+ * well: on x86 a declaration without it is __cdecl, which compiles and binds
+ * alike, then leaves the stack unbalanced after every call and crashes the
+ * program sooner or later. */
 #if defined(_WIN32) && !defined(_WIN64)
-#error "kxlink.dll is a 64-bit (x64) DLL: build this program for x64"
+#define KXLINK_CALL __stdcall
+#else
+#define KXLINK_CALL
 #endif
 
 /* KXAGENT_VERSION_*: kxlink.dll is versioned with the project; KxLinkVersion
@@ -51,9 +66,11 @@
 extern "C" {
 #endif
 
-/* The build of kxlink.dll itself defines kxlink_EXPORTS. */
+/* The build of kxlink.dll itself defines kxlink_EXPORTS; its .def alone
+ * exports the functions, so that on x86 each is exported once, under its
+ * undecorated name. */
 #ifdef kxlink_EXPORTS
-#define KXLINK_API __declspec(dllexport)
+#define KXLINK_API
 #else
 #define KXLINK_API __declspec(dllimport)
 #endif
@@ -127,10 +144,10 @@ typedef int32_t KxLinkResult;
 /* The result's reason in words ("no agent is registered under that name"),
  * a static text that lives as long as the DLL; "unknown result" for a number
  * that is no result. Any thread. */
-KXLINK_API const char* KxLinkResultText(KxLinkResult result);
+KXLINK_API const char* KXLINK_CALL KxLinkResultText(KxLinkResult result);
 
 /* The loaded DLL's version ("1.1.0"), a static text. Any thread. */
-KXLINK_API const char* KxLinkVersion(void);
+KXLINK_API const char* KXLINK_CALL KxLinkVersion(void);
 
 /* ---- Names -------------------------------------------------------------- */
 
@@ -147,8 +164,8 @@ KXLINK_API const char* KxLinkVersion(void);
  * as kxagent.dll's AgentConnectByString refuses it (-1), so that a game's
  * name is always the one its suffix makes in both DLLs. The other roles
  * ignore `suffix`, which may be null for them. Any thread. */
-KXLINK_API KxLinkResult KxLinkRoleName(int32_t role, const char* suffix, char* buffer, size_t size,
-                                       size_t* needed);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkRoleName(int32_t role, const char* suffix, char* buffer,
+                                                   size_t size, size_t* needed);
 
 /* ---- Packets ------------------------------------------------------------ */
 
@@ -167,67 +184,70 @@ typedef struct KxLinkPacket KxLinkPacket;
 #define KX_LINK_KIND_WIDE 4  /* wide text: UTF-16 */
 
 /* A new empty packet into `*packet`. Any thread. */
-KXLINK_API KxLinkResult KxLinkPacketCreate(KxLinkPacket** packet);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkPacketCreate(KxLinkPacket** packet);
 /* Frees a packet made by KxLinkPacketCreate; null is KX_LINK_NULL_ARGUMENT.
  * A destroyed packet is not to be used again: the calls that still get it
  * report KX_LINK_CLOSED_HANDLE as long as its memory was not reused. */
-KXLINK_API KxLinkResult KxLinkPacketDestroy(KxLinkPacket* packet);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkPacketDestroy(KxLinkPacket* packet);
 /* Back to the state of a new packet: KX_LINK_INVALID_COMMAND, no values. */
-KXLINK_API KxLinkResult KxLinkPacketClear(KxLinkPacket* packet);
-KXLINK_API KxLinkResult KxLinkPacketSetCommand(KxLinkPacket* packet, int32_t command);
-KXLINK_API KxLinkResult KxLinkPacketGetCommand(const KxLinkPacket* packet, int32_t* command);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkPacketClear(KxLinkPacket* packet);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkPacketSetCommand(KxLinkPacket* packet, int32_t command);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkPacketGetCommand(const KxLinkPacket* packet,
+                                                           int32_t* command);
 
 /* Writers append one value. */
-KXLINK_API KxLinkResult KxLinkPacketWriteInt32(KxLinkPacket* packet, int32_t value);
-KXLINK_API KxLinkResult KxLinkPacketWriteInt64(KxLinkPacket* packet, int64_t value);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkPacketWriteInt32(KxLinkPacket* packet, int32_t value);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkPacketWriteInt64(KxLinkPacket* packet, int64_t value);
 /* A narrow text of `length` bytes, as given (null with length 0: ""). */
-KXLINK_API KxLinkResult KxLinkPacketWriteText(KxLinkPacket* packet, const char* bytes,
-                                              size_t length);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkPacketWriteText(KxLinkPacket* packet, const char* bytes,
+                                                          size_t length);
 /* A wide text from `length` bytes of UTF-8, stored as UTF-16. */
-KXLINK_API KxLinkResult KxLinkPacketWriteWideUtf8(KxLinkPacket* packet, const char* utf8,
-                                                  size_t length);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkPacketWriteWideUtf8(KxLinkPacket* packet,
+                                                              const char* utf8, size_t length);
 /* A wide text of `count` UTF-16 units, as given. */
-KXLINK_API KxLinkResult KxLinkPacketWriteWideUtf16(KxLinkPacket* packet, const uint16_t* units,
-                                                   size_t count);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkPacketWriteWideUtf16(KxLinkPacket* packet,
+                                                               const uint16_t* units, size_t count);
 /* A value without payload, of kind KX_LINK_KIND_EMPTY: a test of how a
  * receiver copes with one (kxagent.dll's writers make none). */
-KXLINK_API KxLinkResult KxLinkPacketWriteEmpty(KxLinkPacket* packet);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkPacketWriteEmpty(KxLinkPacket* packet);
 
 /* Replaces the command and values of `destination` with those of `source`,
  * byte for byte (a rest that does not decode included), and puts its cursor
  * at the first value: keeps a received packet beyond its callback, answers a
  * request with itself, or passes a packet on. `source` may be a received
  * packet; `destination` is KX_LINK_READ_ONLY when it is one. */
-KXLINK_API KxLinkResult KxLinkPacketCopy(KxLinkPacket* destination, const KxLinkPacket* source);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkPacketCopy(KxLinkPacket* destination,
+                                                     const KxLinkPacket* source);
 
 /* Readers take the next value when it is of their kind (KX_LINK_WRONG_KIND
  * and KX_LINK_END_OF_PACKET leave the cursor where it is). */
-KXLINK_API KxLinkResult KxLinkPacketReadInt32(KxLinkPacket* packet, int32_t* value);
-KXLINK_API KxLinkResult KxLinkPacketReadInt64(KxLinkPacket* packet, int64_t* value);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkPacketReadInt32(KxLinkPacket* packet, int32_t* value);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkPacketReadInt64(KxLinkPacket* packet, int64_t* value);
 /* A narrow text's bytes (all of them, a NUL among them included). */
-KXLINK_API KxLinkResult KxLinkPacketReadText(KxLinkPacket* packet, char* buffer, size_t size,
-                                             size_t* needed);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkPacketReadText(KxLinkPacket* packet, char* buffer,
+                                                         size_t size, size_t* needed);
 /* A wide text as UTF-8; an unpaired surrogate becomes U+FFFD. */
-KXLINK_API KxLinkResult KxLinkPacketReadWideUtf8(KxLinkPacket* packet, char* buffer, size_t size,
-                                                 size_t* needed);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkPacketReadWideUtf8(KxLinkPacket* packet, char* buffer,
+                                                             size_t size, size_t* needed);
 /* A wide text as UTF-16 units; `size` and `needed` count units. */
-KXLINK_API KxLinkResult KxLinkPacketReadWideUtf16(KxLinkPacket* packet, uint16_t* buffer,
-                                                  size_t size, size_t* needed);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkPacketReadWideUtf16(KxLinkPacket* packet,
+                                                              uint16_t* buffer, size_t size,
+                                                              size_t* needed);
 /* The kind of the next value (a KX_LINK_KIND_*), without taking it;
  * KX_LINK_END_OF_PACKET after the last. */
-KXLINK_API KxLinkResult KxLinkPacketNextKind(const KxLinkPacket* packet, int32_t* kind);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkPacketNextKind(const KxLinkPacket* packet, int32_t* kind);
 /* Reading starts again at the first value. */
-KXLINK_API KxLinkResult KxLinkPacketRewind(KxLinkPacket* packet);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkPacketRewind(KxLinkPacket* packet);
 /* Takes the next value whatever its kind, KX_LINK_KIND_EMPTY included;
  * KX_LINK_END_OF_PACKET after the last. */
-KXLINK_API KxLinkResult KxLinkPacketSkip(KxLinkPacket* packet);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkPacketSkip(KxLinkPacket* packet);
 /* The cursor's offset into the packet's encoded values and their whole size,
  * in bytes (docs/wire.md gives the encoding). Once reading meets
  * KX_LINK_END_OF_PACKET, an offset short of the size means that the rest does
  * not decode: a damaged or truncated packet, as a faulty or hostile sender
  * can put in the region. */
-KXLINK_API KxLinkResult KxLinkPacketPosition(const KxLinkPacket* packet, size_t* offset,
-                                             size_t* size);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkPacketPosition(const KxLinkPacket* packet, size_t* offset,
+                                                         size_t* size);
 
 /* ---- Agents ------------------------------------------------------------- */
 
@@ -254,10 +274,11 @@ typedef struct KxLinkMessage {
   KxLinkPacket* reply;
 } KxLinkMessage;
 
-/* Called on the opening thread with the `context` given to KxLinkOpen. It
+/* Called on the opening thread with the `context` given to KxLinkOpen; a
+ * callback is declared KXLINK_CALL (see the top of this header). It
  * may call any function of this library except KxLinkClose of its own agent,
  * including a request to the agent that sent it. */
-typedef void (*KxLinkReceiver)(void* context, const KxLinkMessage* message);
+typedef void(KXLINK_CALL* KxLinkReceiver)(void* context, const KxLinkMessage* message);
 
 /* Opens an agent under `agentName` (UTF-8, at most 1024 bytes) in the region
  * `regionName` (null: KX_LINK_CENTER_NAME), with its window on the calling
@@ -265,18 +286,21 @@ typedef void (*KxLinkReceiver)(void* context, const KxLinkMessage* message);
  * requests to it get an empty reply). KX_LINK_NAME_HELD when a live agent
  * holds the name: that agent is brought to the front and gets a
  * KX_LINK_WAKE. The handle goes into `*agent` on KX_LINK_OK only. */
-KXLINK_API KxLinkResult KxLinkOpen(const char* agentName, const char* regionName,
-                                   KxLinkReceiver receiver, void* context, KxLinkAgent** agent);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkOpen(const char* agentName, const char* regionName,
+                                               KxLinkReceiver receiver, void* context,
+                                               KxLinkAgent** agent);
 /* As KxLinkOpen under the name of a role (KxLinkRoleName): a game's null
  * suffix gives KX_LINK_NULL_ARGUMENT and opens nothing. */
-KXLINK_API KxLinkResult KxLinkOpenRole(int32_t role, const char* suffix, const char* regionName,
-                                       KxLinkReceiver receiver, void* context, KxLinkAgent** agent);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkOpenRole(int32_t role, const char* suffix,
+                                                   const char* regionName, KxLinkReceiver receiver,
+                                                   void* context, KxLinkAgent** agent);
 /* Unregisters the name (messages still queued for it are dropped), destroys
  * the window and frees the handle; later calls with it get
  * KX_LINK_CLOSED_HANDLE. Opening thread only, never from its own callback. */
-KXLINK_API KxLinkResult KxLinkClose(KxLinkAgent* agent);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkClose(KxLinkAgent* agent);
 /* The agent's own name. Any thread. */
-KXLINK_API KxLinkResult KxLinkName(KxLinkAgent* agent, char* buffer, size_t size, size_t* needed);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkName(KxLinkAgent* agent, char* buffer, size_t size,
+                                               size_t* needed);
 
 /* Dispatches the window messages waiting for this agent's window, after
  * waiting up to `waitMilliseconds` for the first one (0: no wait); requests
@@ -291,20 +315,20 @@ KXLINK_API KxLinkResult KxLinkName(KxLinkAgent* agent, char* buffer, size_t size
  * dispatches no WM_TIMER or WM_SYSTIMER with a non-null lParam that it did
  * not set itself). `dispatched` (may be null) receives the number of
  * messages dispatched. Opening thread only. */
-KXLINK_API KxLinkResult KxLinkPump(KxLinkAgent* agent, uint32_t waitMilliseconds,
-                                   uint32_t* dispatched);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkPump(KxLinkAgent* agent, uint32_t waitMilliseconds,
+                                               uint32_t* dispatched);
 
 /* Posts the packet to the agent `peer` and returns without waiting. Any
  * thread. */
-KXLINK_API KxLinkResult KxLinkPost(KxLinkAgent* agent, const char* peer,
-                                   const KxLinkPacket* packet);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkPost(KxLinkAgent* agent, const char* peer,
+                                               const KxLinkPacket* packet);
 /* Sends the request to `peer` and waits up to `timeoutMilliseconds` for its
  * reply, which replaces the command and values of `reply` (on KX_LINK_OK
  * only; its cursor goes back to the first value). While waiting, the
  * calling thread answers requests to its own agents. Any thread. */
-KXLINK_API KxLinkResult KxLinkRequest(KxLinkAgent* agent, const char* peer,
-                                      const KxLinkPacket* request, KxLinkPacket* reply,
-                                      uint32_t timeoutMilliseconds);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkRequest(KxLinkAgent* agent, const char* peer,
+                                                  const KxLinkPacket* request, KxLinkPacket* reply,
+                                                  uint32_t timeoutMilliseconds);
 
 /* ---- The desktop's agents and other lists ------------------------------- */
 
@@ -325,30 +349,31 @@ typedef struct KxLinkAgentInfo {
  * that another process has crafted (names leading to one record, again and
  * again) gives a list that ends once the call has taken as many steps as two
  * walks over the region, which an honest registry never reaches. */
-KXLINK_API KxLinkResult KxLinkListAgents(KxLinkAgent* agent, KxLinkList** list);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkListAgents(KxLinkAgent* agent, KxLinkList** list);
 /* A number that grows by one at each call that finds the region's agents
  * (their names, windows, liveness) otherwise than the call before: poll it to
  * learn that one joined or left, then list them. The first call gives 0.
  * Any thread. */
-KXLINK_API KxLinkResult KxLinkChangeCount(KxLinkAgent* agent, uint64_t* count);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkChangeCount(KxLinkAgent* agent, uint64_t* count);
 
-KXLINK_API KxLinkResult KxLinkListCount(const KxLinkList* list, size_t* count);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkListCount(const KxLinkList* list, size_t* count);
 /* Entry `index`'s name: an agent name, or a store key. */
-KXLINK_API KxLinkResult KxLinkListName(const KxLinkList* list, size_t index, char* buffer,
-                                       size_t size, size_t* needed);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkListName(const KxLinkList* list, size_t index,
+                                                   char* buffer, size_t size, size_t* needed);
 /* Entry `index` of an agent list. */
-KXLINK_API KxLinkResult KxLinkListAgentInfo(const KxLinkList* list, size_t index,
-                                            KxLinkAgentInfo* info);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkListAgentInfo(const KxLinkList* list, size_t index,
+                                                        KxLinkAgentInfo* info);
 /* The full path of the executable of entry `index`'s process (UTF-8; "" when
  * it is gone or cannot be asked). */
-KXLINK_API KxLinkResult KxLinkListExecutable(const KxLinkList* list, size_t index, char* buffer,
-                                             size_t size, size_t* needed);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkListExecutable(const KxLinkList* list, size_t index,
+                                                         char* buffer, size_t size, size_t* needed);
 /* The number of posts waiting in the queue of entry `index`'s agent, counted
  * when the list was taken: posted to it and not yet taken by its pump (0 in
  * a list of store keys). A poster may poll it to learn that its post was
  * taken. */
-KXLINK_API KxLinkResult KxLinkListQueued(const KxLinkList* list, size_t index, size_t* count);
-KXLINK_API KxLinkResult KxLinkListFree(KxLinkList* list);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkListQueued(const KxLinkList* list, size_t index,
+                                                     size_t* count);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkListFree(KxLinkList* list);
 
 /* ---- The shared store --------------------------------------------------- */
 /* Typed values under keys (NUL-terminated bytes) in the region, shared with
@@ -362,35 +387,43 @@ KXLINK_API KxLinkResult KxLinkListFree(KxLinkList* list);
  * wakes may use that room, so a store filled by programs that have ended
  * still carries them. */
 
-KXLINK_API KxLinkResult KxLinkStoreSetInt32(KxLinkAgent* agent, const char* key, int32_t value);
-KXLINK_API KxLinkResult KxLinkStoreSetInt64(KxLinkAgent* agent, const char* key, int64_t value);
-KXLINK_API KxLinkResult KxLinkStoreSetText(KxLinkAgent* agent, const char* key, const char* bytes,
-                                           size_t length);
-KXLINK_API KxLinkResult KxLinkStoreSetWideUtf8(KxLinkAgent* agent, const char* key,
-                                               const char* utf8, size_t length);
-KXLINK_API KxLinkResult KxLinkStoreSetWideUtf16(KxLinkAgent* agent, const char* key,
-                                                const uint16_t* units, size_t count);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkStoreSetInt32(KxLinkAgent* agent, const char* key,
+                                                        int32_t value);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkStoreSetInt64(KxLinkAgent* agent, const char* key,
+                                                        int64_t value);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkStoreSetText(KxLinkAgent* agent, const char* key,
+                                                       const char* bytes, size_t length);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkStoreSetWideUtf8(KxLinkAgent* agent, const char* key,
+                                                           const char* utf8, size_t length);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkStoreSetWideUtf16(KxLinkAgent* agent, const char* key,
+                                                            const uint16_t* units, size_t count);
 /* The getters: KX_LINK_NOT_FOUND for an absent key, KX_LINK_WRONG_KIND for
  * a value of another kind. A stored text ends at its first NUL. */
-KXLINK_API KxLinkResult KxLinkStoreGetInt32(KxLinkAgent* agent, const char* key, int32_t* value);
-KXLINK_API KxLinkResult KxLinkStoreGetInt64(KxLinkAgent* agent, const char* key, int64_t* value);
-KXLINK_API KxLinkResult KxLinkStoreGetText(KxLinkAgent* agent, const char* key, char* buffer,
-                                           size_t size, size_t* needed);
-KXLINK_API KxLinkResult KxLinkStoreGetWideUtf8(KxLinkAgent* agent, const char* key, char* buffer,
-                                               size_t size, size_t* needed);
-KXLINK_API KxLinkResult KxLinkStoreGetWideUtf16(KxLinkAgent* agent, const char* key,
-                                                uint16_t* buffer, size_t size, size_t* needed);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkStoreGetInt32(KxLinkAgent* agent, const char* key,
+                                                        int32_t* value);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkStoreGetInt64(KxLinkAgent* agent, const char* key,
+                                                        int64_t* value);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkStoreGetText(KxLinkAgent* agent, const char* key,
+                                                       char* buffer, size_t size, size_t* needed);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkStoreGetWideUtf8(KxLinkAgent* agent, const char* key,
+                                                           char* buffer, size_t size,
+                                                           size_t* needed);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkStoreGetWideUtf16(KxLinkAgent* agent, const char* key,
+                                                            uint16_t* buffer, size_t size,
+                                                            size_t* needed);
 /* The kind of the key's value (a KX_LINK_KIND_*); KX_LINK_NOT_FOUND when
  * the key is absent. */
-KXLINK_API KxLinkResult KxLinkStoreKind(KxLinkAgent* agent, const char* key, int32_t* kind);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkStoreKind(KxLinkAgent* agent, const char* key,
+                                                    int32_t* kind);
 /* `*exists` 1 when the key is in the store, else 0. */
-KXLINK_API KxLinkResult KxLinkStoreExists(KxLinkAgent* agent, const char* key, int32_t* exists);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkStoreExists(KxLinkAgent* agent, const char* key,
+                                                      int32_t* exists);
 /* KX_LINK_NOT_FOUND when the key was absent. */
-KXLINK_API KxLinkResult KxLinkStoreRemove(KxLinkAgent* agent, const char* key);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkStoreRemove(KxLinkAgent* agent, const char* key);
 /* The keys beginning with `prefix` (null or "": all), in the store's order
  * (bytes compared as signed numbers). */
-KXLINK_API KxLinkResult KxLinkStoreListKeys(KxLinkAgent* agent, const char* prefix,
-                                            KxLinkList** list);
+KXLINK_API KxLinkResult KXLINK_CALL KxLinkStoreListKeys(KxLinkAgent* agent, const char* prefix,
+                                                        KxLinkList** list);
 
 #ifdef __cplusplus
 }

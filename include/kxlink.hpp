@@ -346,7 +346,7 @@ class Agent {
   }
 
  private:
-  static void Receive(void* context, const KxLinkMessage* message) noexcept {
+  static void KXLINK_CALL Receive(void* context, const KxLinkMessage* message) noexcept {
     try {
       Packet packet = Packet::View(message->packet);
       Packet reply = Packet::View(message->reply);

@@ -2,10 +2,12 @@
 # shell in the repository's root.
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-# mono-devel holds the .NET Standard facade that mcs builds the C# binding
+# The i686 MinGW packages give the x86 build its runtime and headers and the
+# x86 consumer checks their compilers. mono-devel holds the .NET Standard facade that mcs builds the C# binding
 # against, and ikdasm and xbuild for its checks; nuget installs its package.
 PACKAGES=(cmake ninja-build g++ git googletest libgtest-dev clang clang-format libclang-rt-14-dev
-          llvm-14 lld-14 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+          llvm-14 lld-14 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+          g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine64
           python3-jsonschema mono-mcs mono-devel nuget)
 # Only the benchmarks need these: the store and allocator are compared with
 # Boost.Interprocess under Google Benchmark.
@@ -40,7 +42,7 @@ ensure_packages() {
 # files differ from those the tree was configured with.
 forget_stale_configuration() {
   local tree="build/$1" stamp
-  stamp=$(cat cmake/*-x86_64.cmake CMakePresets.json | sha256sum | cut -d' ' -f1)
+  stamp=$(cat cmake/*mingw-w64*.cmake CMakePresets.json | sha256sum | cut -d' ' -f1)
   if [ -f "$tree/CMakeCache.txt" ] && [ "$(cat "$tree/.toolchain-stamp" 2>/dev/null)" != "$stamp" ]; then
     say "the toolchain files changed since build/$1 was configured: configuring it afresh"
     rm -rf "$tree/CMakeCache.txt" "$tree/CMakeFiles"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The package archive, its symbols archive and the test bundle for real
-# Windows, packed by cpack from the windows build, and the NuGet package of
+# Windows, packed by cpack from the windows build (whose package takes in the
+# x86 DLLs of build/windows-x86, which it builds), and the NuGet package of
 # the C# binding and the npm package of the Node binding that the build
 # writes (see cmake/KxInstall.cmake, cmake/pack_release.cmake, tests/bundle,
 # bindings/csharp and bindings/node), into dist/,
@@ -22,5 +23,6 @@ say "release archives (SHA-256, also in $dist/SHA256SUMS)"
 (cd "$dist" && sha256sum -c SHA256SUMS)
 cat "$dist/SHA256SUMS"
 for dll in kxagent kxlink; do
-  printf 'stripped %s.dll: %s bytes\n' "$dll" "$(stat -c %s "$build/bin/$dll.dll")"
+  printf 'stripped %s.dll: %s bytes (x64), %s bytes (x86)\n' "$dll" "$(stat -c %s "$build/bin/$dll.dll")" \
+    "$(stat -c %s "build/windows-x86/bin/$dll.dll")"
 done

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every test: the native unit tests, the same under ASan and UBSan, a bounded
-# run of each fuzz target, and the Windows tests under Wine; then a summary.
+# run of each fuzz target, the checks of the x86 DLLs (which run no x86
+# code), and the Windows tests under Wine; then a summary.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -22,6 +23,8 @@ build_preset native-asan
 run_suite native-asan "native unit (ASan+UBSan)"
 build_preset fuzz
 run_suite fuzz "fuzz (bounded run)"
+build_preset windows-x86
+run_suite windows-x86 "Windows x86 DLLs (exports, consumers)"
 build_preset windows
 run_suite windows "Windows under Wine"
 

@@ -114,8 +114,9 @@ static void Answer(struct Client* client, int32_t command, KxLinkPacket* reply) 
   }
 }
 
-/* Runs on the thread that opened the agent, while it pumps. */
-static void Receive(void* context, const KxLinkMessage* message) {
+/* Runs on the thread that opened the agent, while it pumps; KXLINK_CALL is
+ * the library's calling convention (__stdcall on x86). */
+static void KXLINK_CALL Receive(void* context, const KxLinkMessage* message) {
   struct Client* client = (struct Client*)context;
   int32_t command = 0;
   if (message->kind == KX_LINK_WAKE) {

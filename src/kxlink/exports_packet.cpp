@@ -297,7 +297,7 @@ KxLinkResult KxLinkPacketPosition(const KxLinkPacket* packet, size_t* offset, si
     if (offset == nullptr || size == nullptr) {
       return KX_LINK_NULL_ARGUMENT;
     }
-    *offset = static_cast<size_t>(packet->cursor);
+    *offset = packet->cursor;
     *size = packet->content->bytes.size();
     return KX_LINK_OK;
   });

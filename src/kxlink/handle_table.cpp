@@ -1,5 +1,7 @@
 #include "kxlink/handle_table.h"
 
+#include <limits>
+
 #include "kxlink/link_agent.h"
 #include "win32/built_once.h"
 
@@ -9,6 +11,15 @@ namespace {
 
 constexpr int kSlotBits = 10;
 static_assert(AgentTable::kSlots == 1u << kSlotBits);
+// A handle keeps as much of the generation as a pointer's bits above the
+// slot number hold (22 bits on x86): generations wrap there, skipping 0 so
+// that no handle is null, and so every generation a slot reaches is the one
+// its handle gives back.
+constexpr uint64_t kLastGeneration = std::numeric_limits<uintptr_t>::max() >> kSlotBits;
+
+uint64_t NextGeneration(uint64_t generation) {
+  return generation >= kLastGeneration ? 1 : generation + 1;
+}
 
 uint64_t HandleValue(const KxLinkAgent* handle) {
   return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(handle));
@@ -28,7 +39,7 @@ KxLinkAgent* AgentTable::Add(std::unique_ptr<LinkAgent>& agent) {
     Slot& slot = slots_[index];
     if (slot.agent.load(std::memory_order_relaxed) == nullptr) {
       // Generations start at 1, so that no handle is null.
-      const uint64_t generation = slot.generation.load(std::memory_order_relaxed) + 1;
+      const uint64_t generation = NextGeneration(slot.generation.load(std::memory_order_relaxed));
       slot.generation.store(generation, std::memory_order_relaxed);
       slot.agent.store(agent.release(), std::memory_order_release);
       return reinterpret_cast<KxLinkAgent*>(

@@ -4,6 +4,7 @@
 // own, so that a view reads a received message without changing it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kxlink.h"
@@ -26,7 +27,7 @@ struct KxLinkPacket {
   // Null for a received message.
   kx::Packet* writable = nullptr;
   const kx::Packet* content;
-  uint64_t cursor = 0;
+  size_t cursor = 0;
   // Made by KxLinkPacketCreate, and so freed by KxLinkPacketDestroy.
   bool owned = false;
   kx::Packet own;

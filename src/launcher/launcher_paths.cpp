@@ -23,6 +23,13 @@ std::wstring ReadTrustedIniPath(LauncherSystemPort& system) {
   return system.ReadIniInstallPath(iniPath);
 }
 
+// The view the App Paths entry is read from: the 64-bit one in a process
+// under WOW64 (the x86 build on 64-bit Windows), the 32-bit one in any other
+// (the x64 build, and the x86 build on 32-bit Windows).
+RegistryView AppPathsView(LauncherSystemPort& system) {
+  return system.RunsUnderWow64() ? RegistryView::k64Bit : RegistryView::k32Bit;
+}
+
 // An INI value that does not exist as it stands sends the search to the
 // registry; without a registry value the INI value still gets its final,
 // trimmed test.
@@ -31,7 +38,7 @@ std::wstring FindLauncherCandidate(LauncherSystemPort& system) {
   if (!candidate.empty() && system.PathExists(candidate)) {
     return candidate;
   }
-  std::wstring registered = system.ReadAppPath();
+  std::wstring registered = system.ReadAppPath(AppPathsView(system));
   return registered.empty() ? candidate : registered;
 }
 

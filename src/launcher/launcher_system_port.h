@@ -37,6 +37,11 @@ struct FileSecurity {
   std::vector<NamedPrincipal> writers;
 };
 
+// The registry's two views of HKEY_LOCAL_MACHINE\SOFTWARE on 64-bit Windows:
+// the one of 32-bit programs (under WOW6432Node) and the one of 64-bit
+// programs. 32-bit Windows has one view, which both name.
+enum class RegistryView : uint8_t { k32Bit, k64Bit };
+
 class LauncherSystemPort {
  public:
   virtual ~LauncherSystemPort() = default;
@@ -48,10 +53,12 @@ class LauncherSystemPort {
   // "InstallPath" of the launcher's section in the INI file at `path`, as
   // the profile reader gives it (at most 511 units), or "".
   virtual std::wstring ReadIniInstallPath(const std::wstring& path) = 0;
-  // The default value of the launcher's App Paths key, or "" when the key,
-  // the value or a REG_SZ type is missing or the value is longer than 256
-  // units.
-  virtual std::wstring ReadAppPath() = 0;
+  // Whether this is a 32-bit process on 64-bit Windows (under WOW64).
+  virtual bool RunsUnderWow64() = 0;
+  // The default value of the launcher's App Paths key in the view, or ""
+  // when the key, the value or a REG_SZ type is missing or the value is
+  // longer than 256 units.
+  virtual std::wstring ReadAppPath(RegistryView view) = 0;
   virtual bool PathExists(const std::wstring& path) = 0;
   // Opens the file with the parameters through the shell, without waiting;
   // true when the shell reports that it started it.

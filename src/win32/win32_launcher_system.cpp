@@ -43,23 +43,8 @@ class ComScope {
   HRESULT result_;
 };
 
-bool RunsUnderWow64() {
-  using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
-  const HMODULE kernel = GetModuleHandleW(L"kernel32");
-  if (kernel == nullptr) {
-    return false;
-  }
-  const auto isWow64Process = reinterpret_cast<IsWow64ProcessFn>(
-      reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process")));
-  BOOL wow64 = FALSE;
-  return isWow64Process != nullptr && isWow64Process(GetCurrentProcess(), &wow64) && wow64;
-}
-
-// A WOW64 process reads the 64-bit view, any other process the 32-bit view.
-// This library is a 64-bit module, which never runs under WOW64, so it reads
-// the 32-bit view, where the launcher registers itself.
-REGSAM AppPathsAccess() {
-  return KEY_READ | (RunsUnderWow64() ? KEY_WOW64_64KEY : KEY_WOW64_32KEY);
+REGSAM AccessOfView(RegistryView view) {
+  return KEY_READ | (view == RegistryView::k64Bit ? KEY_WOW64_64KEY : KEY_WOW64_32KEY);
 }
 
 // The registry does not promise a terminator or an even byte count: only
@@ -99,9 +84,22 @@ std::wstring Win32LauncherSystem::ReadIniInstallPath(const std::wstring& path) {
   return std::wstring(buffer, std::min(length, kIniValueUnits - 1));
 }
 
-std::wstring Win32LauncherSystem::ReadAppPath() {
+bool Win32LauncherSystem::RunsUnderWow64() {
+  using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
+  const HMODULE kernel = GetModuleHandleW(L"kernel32");
+  if (kernel == nullptr) {
+    return false;
+  }
+  const auto isWow64Process = reinterpret_cast<IsWow64ProcessFn>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process")));
+  BOOL wow64 = FALSE;
+  return isWow64Process != nullptr && isWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
+std::wstring Win32LauncherSystem::ReadAppPath(RegistryView view) {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAppPathsKey, 0, AppPathsAccess(), &key) != ERROR_SUCCESS) {
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAppPathsKey, 0, AccessOfView(view), &key) !=
+      ERROR_SUCCESS) {
     return {};
   }
   wchar_t buffer[kRegistryValueBytes / sizeof(wchar_t)] = {};

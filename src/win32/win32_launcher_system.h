@@ -13,7 +13,8 @@ class Win32LauncherSystem : public LauncherSystemPort {
   // (win32_file_security.h).
   FileSecurity QueryFileSecurity(const std::wstring& path) override;
   std::wstring ReadIniInstallPath(const std::wstring& path) override;
-  std::wstring ReadAppPath() override;
+  bool RunsUnderWow64() override;
+  std::wstring ReadAppPath(RegistryView view) override;
   bool PathExists(const std::wstring& path) override;
   bool ShellOpen(const std::wstring& file, const std::wstring& parameters) override;
 };

@@ -10,7 +10,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} -S ${PREFIX}/share/doc/kxagent/examples
                         -Dkxagent_DIR=${PREFIX}/lib/cmake/kxagent
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
 string(REGEX REPLACE "[ \t\r\n]+" " " flat "${out}")
-set(expected "kxagent is a package for Windows x64, and this project builds for Linux")
+set(expected "kxagent is a package for Windows x64 and x86, and this project builds for Linux")
 string(FIND "${flat}" "${expected}" said)
 string(FIND "${flat}" "-DCMAKE_TOOLCHAIN_FILE=${PREFIX}/share/kxagent/cmake/mingw-w64-x86_64.cmake"
        named)

@@ -22,7 +22,16 @@ set(binaries bin/kxagent.dll bin/kxlink.dll bin/kxpeer.exe bin/kxinspect.exe)
 set(symbol_files bin/kxagent.dll.debug bin/kxlink.dll.debug bin/kxpeer.exe.debug
                  bin/kxinspect.exe.debug bin/kxagent.pdb bin/kxlink.pdb bin/kxpeer.pdb
                  bin/kxinspect.pdb)
-set(package_files ${binaries}
+# With the x86 build (X86 on), its DLLs, import libraries, symbols and
+# targets file, beside the x64 ones.
+if(X86)
+  list(APPEND binaries bin/x86/kxagent.dll bin/x86/kxlink.dll)
+  list(APPEND symbol_files bin/x86/kxagent.dll.debug bin/x86/kxlink.dll.debug bin/x86/kxagent.pdb
+              bin/x86/kxlink.pdb)
+  set(x86_files lib/x86/libkxagent.dll.a lib/x86/kxagent.lib lib/x86/libkxlink.dll.a
+                lib/x86/kxlink.lib lib/cmake/kxagent/kxagentTargetsX86.cmake)
+endif()
+set(package_files ${binaries} ${x86_files}
     lib/libkxagent.dll.a lib/kxagent.lib lib/kxagent.def
     lib/libkxlink.dll.a lib/kxlink.lib lib/kxlink.def
     include/kxagent.h include/kxlink.h include/kxlink.hpp include/kxagent_version.h
@@ -31,7 +40,8 @@ set(package_files ${binaries}
     README.md share/doc/kxagent/LICENSE share/doc/kxagent/CHANGELOG.md
     share/doc/kxagent/examples/game/main.cpp share/doc/kxagent/examples/game/CMakeLists.txt
     share/doc/kxagent/examples/im_client/main.c share/doc/kxagent/examples/im_client/CMakeLists.txt
-    share/kxagent/cmake/mingw-w64-x86_64.cmake share/kxagent/csharp/KxAgent.cs)
+    share/kxagent/cmake/mingw-w64-x86_64.cmake share/kxagent/cmake/mingw-w64-i686.cmake
+    share/kxagent/csharp/KxAgent.cs)
 set(licenses gcc-runtime.txt GPL-3.txt mingw-w64.txt)
 foreach(license README.md ${licenses})
   list(APPEND package_files share/doc/kxagent/licenses/${license})

@@ -18,7 +18,7 @@ struct Seen {
 };
 
 /* Records the message; answers a request with its command plus one. */
-static void Receive(void* context, const KxLinkMessage* message) {
+static void KXLINK_CALL Receive(void* context, const KxLinkMessage* message) {
   struct Seen* seen = (struct Seen*)context;
   ++seen->count;
   seen->kind = message->kind;

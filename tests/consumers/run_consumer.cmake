@@ -2,7 +2,10 @@
 # folder, and runs it under Wine; its exit code is the number of the first
 # check that failed.
 # The link-* kinds are IM clients on kxlink.dll beside a game on kxagent.dll.
-#   cmake -DKIND=c11|mingw|msvc|example|link-c11|link-mingw|link-msvc -DPREFIX=<installed package>
+# The x86-* kinds are the CMake project as a 32-bit program, built but not
+# run (this Wine runs no x86 code): the package must give it the x86 DLL.
+#   cmake -DKIND=c11|mingw|msvc|example|link-c11|link-mingw|link-msvc|x86-mingw|x86-msvc
+#         -DPREFIX=<installed package> -DOBJDUMP=<objdump>
 #         -DWORK=<folder>
 #         -DSOURCE=<tests/consumers> -DVERSION=<x.y.z> -DWINE_RUN=<wine-run.sh>
 #         -DWINEPREFIX=<prefix> -DCC=<MinGW C compiler> -DTOOLCHAIN=<MinGW toolchain>
@@ -47,7 +50,13 @@ elseif(KIND STREQUAL "link-c11")
   file(COPY ${PREFIX}/bin/kxlink.dll ${PREFIX}/bin/kxagent.dll DESTINATION ${WORK})
   set(program consumer.exe)
 else()
-  if(KIND MATCHES "msvc$")
+  set(architecture "")
+  if(KIND STREQUAL "x86-msvc")
+    set(toolchain ${SOURCE}/clang-msvc.cmake)
+    set(architecture -DKX_MSVC_TARGET=i686-pc-windows-msvc)
+  elseif(KIND STREQUAL "x86-mingw")
+    set(toolchain ${PREFIX}/share/kxagent/cmake/mingw-w64-i686.cmake)
+  elseif(KIND MATCHES "msvc$")
     set(toolchain ${SOURCE}/clang-msvc.cmake)
   else()
     set(toolchain ${TOOLCHAIN})
@@ -58,11 +67,23 @@ else()
     set(project ${SOURCE}/package_project)
   endif()
   step(${CMAKE_COMMAND} -S ${project} -B ${WORK} -G ${GENERATOR}
-       -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} -DCMAKE_TOOLCHAIN_FILE=${toolchain}
+       -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} -DCMAKE_TOOLCHAIN_FILE=${toolchain} ${architecture}
        -DCMAKE_BUILD_TYPE=Release -DKX_EXPECTED_VERSION=${VERSION}
        -Dkxagent_DIR=${PREFIX}/lib/cmake/kxagent)
   step(${CMAKE_COMMAND} --build ${WORK})
   set(program consumer.exe)
+endif()
+
+if(KIND MATCHES "^x86-")
+  foreach(binary ${program} kxagent.dll)
+    execute_process(COMMAND ${OBJDUMP} -f ${WORK}/${binary} OUTPUT_VARIABLE format
+                    COMMAND_ERROR_IS_FATAL ANY)
+    if(NOT format MATCHES "file format pei-i386\n")
+      message(FATAL_ERROR "the ${KIND} consumer's ${binary} is not an x86 binary:\n${format}")
+    endif()
+  endforeach()
+  message(STATUS "the ${KIND} consumer built as an x86 program beside the x86 kxagent.dll")
+  return()
 endif()
 
 execute_process(COMMAND ${WINE_RUN} ${WINEPREFIX} ${WORK}/${program} RESULT_VARIABLE status

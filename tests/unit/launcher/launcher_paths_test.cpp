@@ -19,6 +19,7 @@ namespace {
 constexpr wchar_t kIniPath[] = L"C:\\ProgramData\\VarnoLaucher.ini";
 constexpr wchar_t kFromIni[] = L"C:\\Planted\\launcher.exe";
 constexpr wchar_t kFromRegistry[] = L"C:\\Program Files\\Launcher\\launcher.exe";
+constexpr wchar_t kFrom64BitView[] = L"C:\\Program Files\\Launcher64\\launcher.exe";
 
 class FakeLauncherSystem : public LauncherSystemPort {
  public:
@@ -31,7 +32,10 @@ class FakeLauncherSystem : public LauncherSystemPort {
     iniReads.push_back(path);
     return iniSecurity.state == FileSecurity::State::kAbsent ? L"" : iniValue;
   }
-  std::wstring ReadAppPath() override { return appPath; }
+  bool RunsUnderWow64() override { return wow64; }
+  std::wstring ReadAppPath(RegistryView view) override {
+    return view == RegistryView::k32Bit ? appPath : appPath64;
+  }
   bool PathExists(const std::wstring& path) override { return files.count(path) != 0; }
   bool ShellOpen(const std::wstring& file, const std::wstring& parameters) override {
     opened.push_back(file + L" " + parameters);
@@ -40,8 +44,11 @@ class FakeLauncherSystem : public LauncherSystemPort {
 
   FileSecurity iniSecurity;
   std::wstring iniValue = kFromIni;
+  bool wow64 = false;
+  // The App Paths value of the 32-bit and of the 64-bit view.
   std::wstring appPath;
-  std::set<std::wstring> files = {kFromIni, kFromRegistry, L"C:\\Planted",
+  std::wstring appPath64;
+  std::set<std::wstring> files = {kFromIni, kFromRegistry, kFrom64BitView, L"C:\\Planted",
                                   L"C:\\Program Files\\Launcher"};
   std::vector<std::wstring> queried;
   std::vector<std::wstring> iniReads;
@@ -167,6 +174,33 @@ TEST_F(LauncherSourcesTest, APassedOverFileLeavesEveryDerivedPathToTheRegistry) 
   EXPECT_FALSE(LauncherStart(system_, L"F", "abc"));
   EXPECT_TRUE(system_.opened.empty()) << "nothing is started without a launcher";
   EXPECT_TRUE(system_.iniReads.empty());
+}
+
+// A process under WOW64 (the x86 build on 64-bit Windows) takes the 64-bit
+// view's entry, any other the 32-bit view's; neither falls back on the view
+// it does not read.
+TEST_F(LauncherSourcesTest, TheRegistryViewFollowsTheProcessArchitecture) {
+  struct ViewCase {
+    const char* name;
+    bool wow64;
+    const wchar_t* view32;
+    const wchar_t* view64;
+    const wchar_t* expected;
+  };
+  const ViewCase cases[] = {
+      {"x64 or 32-bit Windows, both views", false, kFromRegistry, kFrom64BitView, kFromRegistry},
+      {"under WOW64, both views", true, kFromRegistry, kFrom64BitView, kFrom64BitView},
+      {"x64, only the 64-bit view", false, L"", kFrom64BitView, L""},
+      {"under WOW64, only the 32-bit view", true, kFromRegistry, L"", L""},
+  };
+  for (const ViewCase& view : cases) {
+    SCOPED_TRACE(view.name);
+    system_ = FakeLauncherSystem{};
+    system_.wow64 = view.wow64;
+    system_.appPath = view.view32;
+    system_.appPath64 = view.view64;
+    EXPECT_EQ(view.expected, GetLauncherExePath(system_));
+  }
 }
 
 }  // namespace

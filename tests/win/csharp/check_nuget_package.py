@@ -5,12 +5,13 @@ the native DLLs (the build's own bytes), the targets files, the licence and
 the README, at the release's version; a program built against the installed
 assembly, with the DLLs of runtimes/ beside it, runs under the .NET runtime;
 and the targets file, evaluated by xbuild, copies the x64 DLLs for the .NET
-Framework builds that run as x64, stops those that would run as x86 (the
-package has no x86 DLLs yet), and leaves projects alone that NuGet serves
-itself.
+Framework builds that run as x64 and the x86 ones (runtimes/win-x86/, the
+x86 build's bytes) for those that run as x86, and leaves projects alone that
+NuGet serves itself.
 
   check_nuget_package.py --nupkg <KxAgent.<version>.nupkg> --version <version>
-      --bin <folder of the build's DLLs> --consumer <PackageConsumer.cs>
+      --bin <folder of the build's DLLs> --x86-bin <folder of the x86 build's DLLs>
+      --consumer <PackageConsumer.cs>
       --work <folder> --nuget <nuget> --xbuild <xbuild> --mcs <mcs>
       --flag=<mcs flag>... -- <command that runs a .NET program>..."""
 import argparse
@@ -35,15 +36,16 @@ PROBE = """<Project xmlns="http://schemas.microsoft.com/developer/msbuild/2003" 
 """
 X64 = ["copies runtimes/win-x64/native/kxagent.dll as kxagent.dll PreserveNewest",
        "copies runtimes/win-x64/native/kxlink.dll as kxlink.dll PreserveNewest"]
-X86_ERROR = ["error: KxAgent carries no x86 build"]
+X86 = ["copies runtimes/win-x86/native/kxagent.dll as kxagent.dll PreserveNewest",
+       "copies runtimes/win-x86/native/kxlink.dll as kxlink.dll PreserveNewest"]
 FRAMEWORK = "TargetFrameworkIdentifier=.NETFramework"
 # (properties of the project, what the targets file does)
 TARGET_CASES = [
     (f"{FRAMEWORK};PlatformTarget=x64;OutputType=Exe", X64),
     (f"{FRAMEWORK};PlatformTarget=AnyCPU;Prefer32Bit=false;OutputType=WinExe", X64),
     (f"{FRAMEWORK};PlatformTarget=AnyCPU;Prefer32Bit=true;OutputType=Library", X64),
-    (f"{FRAMEWORK};PlatformTarget=AnyCPU;Prefer32Bit=true;OutputType=Exe", X86_ERROR),
-    (f"{FRAMEWORK};PlatformTarget=x86;OutputType=Exe", X86_ERROR),
+    (f"{FRAMEWORK};PlatformTarget=AnyCPU;Prefer32Bit=true;OutputType=Exe", X86),
+    (f"{FRAMEWORK};PlatformTarget=x86;OutputType=Exe", X86),
     (f"{FRAMEWORK};PlatformTarget=x64;RuntimeIdentifier=win-x64", []),
     ("TargetFrameworkIdentifier=.NETCoreApp;PlatformTarget=x64", []),
 ]
@@ -75,10 +77,11 @@ def contents(args, package):
                  "build/KxAgent.targets", "buildTransitive/KxAgent.targets", "LICENSE.txt",
                  "README.md"):
         check(os.path.isfile(os.path.join(package, name)), f"the package lacks {name}")
-    for dll in ("kxagent.dll", "kxlink.dll"):
-        installed = os.path.join(package, "runtimes/win-x64/native", dll)
-        check(os.path.isfile(installed) and filecmp.cmp(installed, os.path.join(args.bin, dll), shallow=False),
-              f"runtimes/win-x64/native/{dll} is not the build's {dll}")
+    for rid, built in (("win-x64", args.bin), ("win-x86", args.x86_bin)):
+        for dll in ("kxagent.dll", "kxlink.dll"):
+            installed = os.path.join(package, f"runtimes/{rid}/native", dll)
+            check(os.path.isfile(installed) and filecmp.cmp(installed, os.path.join(built, dll), shallow=False),
+                  f"runtimes/{rid}/native/{dll} is not the build's {dll}")
     with zipfile.ZipFile(os.path.join(package, f"KxAgent.{args.version}.nupkg")) as installed:
         nuspec = installed.read("KxAgent.nuspec").decode("utf-8")
     check(f"<version>{args.version}</version>" in nuspec, f"the nuspec does not state version {args.version}")
@@ -125,7 +128,8 @@ def targets(args, package):
 
 def main():
     parser = argparse.ArgumentParser()
-    for option in ("--nupkg", "--version", "--bin", "--consumer", "--work", "--nuget", "--xbuild", "--mcs"):
+    for option in ("--nupkg", "--version", "--bin", "--x86-bin", "--consumer", "--work", "--nuget", "--xbuild",
+                   "--mcs"):
         parser.add_argument(option, required=True)
     parser.add_argument("--flag", action="append", default=[])
     parser.add_argument("run", nargs="+")

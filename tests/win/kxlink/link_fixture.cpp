@@ -58,7 +58,7 @@ void LinkAgent::PumpUntil(size_t count, uint32_t milliseconds) {
   }
 }
 
-void LinkAgent::Receive(void* context, const KxLinkMessage* message) {
+void KXLINK_CALL LinkAgent::Receive(void* context, const KxLinkMessage* message) {
   auto* self = static_cast<LinkAgent*>(context);
   Received copy;
   copy.kind = message->kind;

@@ -63,7 +63,7 @@ class LinkAgent {
   Answer onRequest;
 
  private:
-  static void Receive(void* context, const KxLinkMessage* message);
+  static void KXLINK_CALL Receive(void* context, const KxLinkMessage* message);
   KxLinkAgent* agent_ = nullptr;
 };
 

@@ -128,9 +128,12 @@ def def_names(text):
 
 
 def header_prototypes(text, macro):
-    """Function name -> (result type, [(parameter type, parameter name)])."""
+    """Function name -> (result type, [(parameter type, parameter name)]), of
+    the prototypes that carry the header's calling convention (KXAGENT_CALL
+    after KXAGENT_API, KXLINK_CALL after KXLINK_API): the binding's Winapi."""
     prototypes = {}
-    pattern = macro + r"\s+([\w\s\*]+?)\s*\b(\w+)\(([^)]*)\);"
+    call = macro.replace("_API", "_CALL")
+    pattern = macro + r"\s+([\w\s\*]+?)\s*\b" + call + r"\s+(\w+)\(([^)]*)\);"
     for result, name, parameters in re.findall(pattern, text):
         params = []
         if parameters.strip() != "void":
@@ -422,7 +425,7 @@ def main():
     link_names = def_names(read(args.link_def))
     link_prototypes = header_prototypes(link_text, "KXLINK_API")
     structs = header_structs(link_text)
-    faults = [f"the .def's {f} has no prototype in the header"
+    faults = [f"the .def's {f} has no prototype of the header's calling convention"
               for f in list(functions) + sorted(link_names)
               if f not in prototypes and f not in link_prototypes]
     if faults:
