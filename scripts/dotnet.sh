@@ -8,6 +8,7 @@
 #   dotnet.sh run <prefix> <folder> <program.exe> [args...]
 #           runs the program on that runtime in the Wine prefix
 set -eu
+. "$(dirname "$0")/test-runtime.sh"
 action=$1
 shift
 
@@ -18,16 +19,8 @@ fetch() {
 run() {
   prefix=$1 folder=$2
   shift 2
-  if [ ! -f "$folder/dotnet.exe" ]; then
-    echo "dotnet.sh: no .NET runtime in $folder (the test fixture dotnet.runtime fetches it)" >&2
-    exit 1
-  fi
-  if [ ! -f "$prefix/system.reg" ]; then
-    "$(dirname "$0")/wine-prefix.sh" init "$prefix"
-  fi
-  # winedbg off: an unhandled exception ends the program with an exit code
-  # instead of starting a debugger that waits for ever.
-  export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+  require_runtime "$folder/dotnet.exe" "dotnet.sh: no .NET runtime in $folder (the test fixture dotnet.runtime fetches it)"
+  enter_prefix "$prefix"
   exec wine "$folder/dotnet.exe" "$@"
 }
 

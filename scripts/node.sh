@@ -8,6 +8,7 @@
 #           runs the script in the prefix; its output goes to the file
 #           KX_NODE_LOG names, or is printed once it ends
 set -eu
+. "$(dirname "$0")/test-runtime.sh"
 action=$1
 shift
 
@@ -32,16 +33,8 @@ report_windows_10() {
 run() {
   prefix=$1 folder=$2
   shift 2
-  if [ ! -f "$folder/bin/node.exe" ]; then
-    echo "node.sh: no Node runtime in $folder (the test fixture node.runtime fetches it)" >&2
-    exit 1
-  fi
-  if [ ! -f "$prefix/system.reg" ]; then
-    "$(dirname "$0")/wine-prefix.sh" init "$prefix"
-  fi
-  # winedbg off: an unhandled exception ends the program with an exit code
-  # instead of starting a debugger that waits for ever.
-  export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+  require_runtime "$folder/bin/node.exe" "node.sh: no Node runtime in $folder (the test fixture node.runtime fetches it)"
+  enter_prefix "$prefix"
   report_windows_10
   # Node's standard output fails as a pipe under Wine (EBADF): a file it is.
   log=${KX_NODE_LOG:-}

@@ -115,15 +115,11 @@ KxLinkResult KxLinkOpenRole(int32_t role, const char* suffix, const char* region
 }
 
 KxLinkResult KxLinkClose(KxLinkAgent* handle) {
-  return kx::LinkCall({"KxLinkClose"}, [&] {
-    kx::LinkAgent* agent = nullptr;
-    if (const KxLinkResult found = kx::FindAgent(handle, agent); found != KX_LINK_OK) {
-      return found;
-    }
-    if (!agent->OnOpeningThread()) {
+  return kx::WithAgent({"KxLinkClose"}, handle, [&](kx::LinkAgent& agent) {
+    if (!agent.OnOpeningThread()) {
       return KX_LINK_WRONG_THREAD;
     }
-    if (agent->InCallback()) {
+    if (agent.InCallback()) {
       return KX_LINK_BUSY;
     }
     std::unique_ptr<kx::LinkAgent> closing = kx::Agents().Remove(handle);
@@ -134,25 +130,17 @@ KxLinkResult KxLinkClose(KxLinkAgent* handle) {
 }
 
 KxLinkResult KxLinkName(KxLinkAgent* handle, char* buffer, size_t size, size_t* needed) {
-  return kx::LinkCall({"KxLinkName"}, [&] {
-    kx::LinkAgent* agent = nullptr;
-    if (const KxLinkResult found = kx::FindAgent(handle, agent); found != KX_LINK_OK) {
-      return found;
-    }
-    return kx::CopyText(agent->Name(), buffer, size, needed);
+  return kx::WithAgent({"KxLinkName"}, handle, [&](kx::LinkAgent& agent) {
+    return kx::CopyText(agent.Name(), buffer, size, needed);
   });
 }
 
 KxLinkResult KxLinkPump(KxLinkAgent* handle, uint32_t waitMilliseconds, uint32_t* dispatched) {
-  return kx::LinkCall({"KxLinkPump"}, [&] {
-    kx::LinkAgent* agent = nullptr;
-    if (const KxLinkResult found = kx::FindAgent(handle, agent); found != KX_LINK_OK) {
-      return found;
-    }
-    if (!agent->OnOpeningThread()) {
+  return kx::WithAgent({"KxLinkPump"}, handle, [&](kx::LinkAgent& agent) {
+    if (!agent.OnOpeningThread()) {
       return KX_LINK_WRONG_THREAD;
     }
-    const uint32_t count = agent->Channel().Pump(waitMilliseconds);
+    const uint32_t count = agent.Channel().Pump(waitMilliseconds);
     if (dispatched != nullptr) {
       *dispatched = count;
     }
@@ -161,25 +149,17 @@ KxLinkResult KxLinkPump(KxLinkAgent* handle, uint32_t waitMilliseconds, uint32_t
 }
 
 KxLinkResult KxLinkPost(KxLinkAgent* handle, const char* peer, const KxLinkPacket* packet) {
-  return kx::LinkCall({"KxLinkPost", peer}, [&] {
-    kx::LinkAgent* agent = nullptr;
-    if (const KxLinkResult found = kx::FindAgent(handle, agent); found != KX_LINK_OK) {
-      return found;
-    }
+  return kx::WithAgent({"KxLinkPost", peer}, handle, [&](kx::LinkAgent& agent) {
     if (const KxLinkResult checked = CheckSend(peer, packet); checked != KX_LINK_OK) {
       return checked;
     }
-    return agent->Channel().Post(peer, *packet->content);
+    return agent.Channel().Post(peer, *packet->content);
   });
 }
 
 KxLinkResult KxLinkRequest(KxLinkAgent* handle, const char* peer, const KxLinkPacket* request,
                            KxLinkPacket* reply, uint32_t timeoutMilliseconds) {
-  return kx::LinkCall({"KxLinkRequest", peer}, [&] {
-    kx::LinkAgent* agent = nullptr;
-    if (const KxLinkResult found = kx::FindAgent(handle, agent); found != KX_LINK_OK) {
-      return found;
-    }
+  return kx::WithAgent({"KxLinkRequest", peer}, handle, [&](kx::LinkAgent& agent) {
     if (const KxLinkResult checked = CheckSend(peer, request); checked != KX_LINK_OK) {
       return checked;
     }
@@ -193,7 +173,7 @@ KxLinkResult KxLinkRequest(KxLinkAgent* handle, const char* peer, const KxLinkPa
       return KX_LINK_READ_ONLY;
     }
     const KxLinkResult result =
-        agent->Channel().Request(peer, *request->content, *reply->writable, timeoutMilliseconds);
+        agent.Channel().Request(peer, *request->content, *reply->writable, timeoutMilliseconds);
     if (result == KX_LINK_OK) {
       reply->cursor = 0;
     }

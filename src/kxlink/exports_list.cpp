@@ -35,47 +35,35 @@ KxLinkResult CopyEntryText(const char* call, const KxLinkList* list, size_t inde
 }  // namespace
 
 KxLinkResult KxLinkListAgents(KxLinkAgent* handle, KxLinkList** list) {
-  return kx::LinkCall({"KxLinkListAgents"}, [&] {
-    kx::LinkAgent* agent = nullptr;
-    if (const KxLinkResult found = kx::FindAgent(handle, agent); found != KX_LINK_OK) {
-      return found;
-    }
+  return kx::WithAgent({"KxLinkListAgents"}, handle, [&](kx::LinkAgent& agent) {
     if (list == nullptr) {
       return KX_LINK_NULL_ARGUMENT;
     }
     auto made = std::make_unique<KxLinkList>();
-    made->entries = agent->Channel().Agents(true);
+    made->entries = agent.Channel().Agents(true);
     *list = made.release();
     return KX_LINK_OK;
   });
 }
 
 KxLinkResult KxLinkChangeCount(KxLinkAgent* handle, uint64_t* count) {
-  return kx::LinkCall({"KxLinkChangeCount"}, [&] {
-    kx::LinkAgent* agent = nullptr;
-    if (const KxLinkResult found = kx::FindAgent(handle, agent); found != KX_LINK_OK) {
-      return found;
-    }
+  return kx::WithAgent({"KxLinkChangeCount"}, handle, [&](kx::LinkAgent& agent) {
     if (count == nullptr) {
       return KX_LINK_NULL_ARGUMENT;
     }
-    *count = agent->ChangeCount();
+    *count = agent.ChangeCount();
     return KX_LINK_OK;
   });
 }
 
 KxLinkResult KxLinkStoreListKeys(KxLinkAgent* handle, const char* prefix, KxLinkList** list) {
-  return kx::LinkCall({"KxLinkStoreListKeys"}, [&] {
-    kx::LinkAgent* agent = nullptr;
-    if (const KxLinkResult found = kx::FindAgent(handle, agent); found != KX_LINK_OK) {
-      return found;
-    }
+  return kx::WithAgent({"KxLinkStoreListKeys"}, handle, [&](kx::LinkAgent& agent) {
     if (list == nullptr) {
       return KX_LINK_NULL_ARGUMENT;
     }
     auto made = std::make_unique<KxLinkList>();
     for (std::string& key :
-         agent->Channel().StoreKeys(prefix == nullptr ? std::string_view() : prefix)) {
+         agent.Channel().StoreKeys(prefix == nullptr ? std::string_view() : prefix)) {
       made->entries.emplace_back().name = std::move(key);
     }
     *list = made.release();

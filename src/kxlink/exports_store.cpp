@@ -11,12 +11,8 @@ namespace {
 // Runs `body` with the agent of the handle, when the key is given.
 template <typename Body>
 KxLinkResult WithKey(const char* function, KxLinkAgent* handle, const char* key, Body&& body) {
-  return kx::LinkCall({function}, [&] {
-    kx::LinkAgent* agent = nullptr;
-    if (const KxLinkResult found = kx::FindAgent(handle, agent); found != KX_LINK_OK) {
-      return found;
-    }
-    return key == nullptr ? KX_LINK_NULL_ARGUMENT : body(agent->Channel());
+  return kx::WithAgent({function}, handle, [&](kx::LinkAgent& agent) {
+    return key == nullptr ? KX_LINK_NULL_ARGUMENT : body(agent.Channel());
   });
 }
 
