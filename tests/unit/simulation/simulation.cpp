@@ -221,7 +221,7 @@ struct Slot {
   FakeWindows::State state = FakeWindows::State::kPumping;
   int64_t wakesOwed = 0;
   // Whether this slot's window still holds requests to answer late.
-  bool lateRequests = false;
+  bool holdsLateRequests = false;
 };
 
 class World : public region_access::Observer, public test::HoldObserver {
@@ -559,7 +559,7 @@ class World : public region_access::Observer, public test::HoldObserver {
       // A stopped addressee keeps the request and answers it late, when it
       // is pumped again: its reply then goes to this requester's queue.
       if (stopped) {
-        slots_[to].lateRequests = true;
+        slots_[to].holdsLateRequests = true;
         lateRequests_[sequence] = {from, slots_[from].generation};
       }
       // An addressee killed while it answered owes no reply.
@@ -622,23 +622,28 @@ class World : public region_access::Observer, public test::HoldObserver {
     int* nesting_;
   };
 
+  // What pumping the slot's window may change: its own data, and, while it
+  // holds requests to answer late, any agent's, since a late answer's reply
+  // goes to whoever holds the requester's registry node by then (the
+  // requester, or, once it left, another agent whose node took the offset).
+  void MayChangeByPumping(uint32_t slot) {
+    MayChangeAgent(slot);
+    if (slots_[slot].holdsLateRequests) {
+      mayChange_.everything = true;
+    }
+  }
+
   void DoPump(uint32_t slot, uint32_t messages) {
     if (!Pumping(slot)) {
       return;
     }
-    MayChangeAgent(slot);
-    // A late answer's reply goes to whoever holds the requester's registry
-    // node by then: the requester, or, once it left, another agent whose
-    // node took the same offset.
-    if (slots_[slot].lateRequests) {
-      mayChange_.everything = true;
-    }
+    MayChangeByPumping(slot);
     const uint64_t window = slots_[slot].link->Window();
     for (uint32_t i = 0; i < messages; ++i) {
       desktop_.windows.PumpOne(window);
     }
     if (desktop_.windows.Queued(window) == 0) {
-      slots_[slot].lateRequests = false;
+      slots_[slot].holdsLateRequests = false;
     }
   }
 
@@ -747,12 +752,9 @@ class World : public region_access::Observer, public test::HoldObserver {
     FakeAgent& agent = *slots_[slot].link;
     ++outcome_.systemMessages;
     // Everything queued before the message goes first, as a pump does.
-    MayChangeAgent(slot);
-    if (slots_[slot].lateRequests) {
-      mayChange_.everything = true;
-    }
+    MayChangeByPumping(slot);
     DrainWindow(agent.Window());
-    slots_[slot].lateRequests = false;
+    slots_[slot].holdsLateRequests = false;
     const int64_t writesBefore = writes_;
     if (!desktop_.windows.PostAgentMessage(agent.Window(), kMessages[choice % 4], 1,
                                            static_cast<int64_t>(choice) * 0x10001)) {
