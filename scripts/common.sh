@@ -2,13 +2,17 @@
 # shell in the repository's root.
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
+# wine32:i386 runs the x86 programs (the x86 suite and the desktops where x86
+# and x64 agents meet): the i386 architecture is added before the packages
+# are looked at, and installing it moves the amd64 twins of its libraries to
+# the same version, which apt does as part of the install.
 # The i686 MinGW packages give the x86 build its runtime and headers and the
 # x86 consumer checks their compilers. mono-devel holds the .NET Standard facade that mcs builds the C# binding
 # against, and ikdasm and xbuild for its checks; nuget installs its package.
 PACKAGES=(cmake ninja-build g++ git googletest libgtest-dev clang clang-format libclang-rt-14-dev
           llvm-14 lld-14 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
           g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine64
-          python3-jsonschema mono-mcs mono-devel nuget)
+          wine32:i386 python3-jsonschema mono-mcs mono-devel nuget)
 # Only the benchmarks need these: the store and allocator are compared with
 # Boost.Interprocess under Google Benchmark.
 BENCH_PACKAGES=(libbenchmark-dev libboost-dev)
@@ -31,6 +35,9 @@ ensure_packages() {
     return
   fi
   say "installing missing packages: ${missing[*]}"
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    as_root dpkg --add-architecture i386
+  fi
   as_root apt-get update
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }

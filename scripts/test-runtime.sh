@@ -10,13 +10,11 @@ require_runtime() {
   fi
 }
 
-# enter_prefix <prefix>: makes the Wine prefix if it is new and sets the
-# environment a test program runs in. winedbg is off: an unhandled exception
-# ends the program with an exit code instead of starting a debugger that
-# waits for ever.
+# enter_prefix <prefix>: makes the Wine prefix if it is new (or afresh, when
+# it predates i386 Wine) and sets the environment a test program runs in.
+# winedbg is off: an unhandled exception ends the program with an exit code
+# instead of starting a debugger that waits for ever.
 enter_prefix() {
-  if [ ! -f "$1/system.reg" ]; then
-    "$(dirname "$0")/wine-prefix.sh" init "$1"
-  fi
+  "$(dirname "$0")/wine-prefix.sh" init "$1"
   export WINEPREFIX="$1" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 }

@@ -14,7 +14,16 @@ export WINEPREFIX="$2" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 # Messages go to stderr: the first program run in a fresh prefix may be a
 # test listing that its caller reads from stdout.
+# A prefix made while Wine had no 32-bit half has no 32-bit system folder and
+# runs no x86 program even after i386 Wine is installed: it is made afresh.
 init_prefix() {
+  if [ -f /usr/lib/i386-linux-gnu/wine/i386-windows/kernel32.dll ] &&
+    [ -f "$WINEPREFIX/system.reg" ] &&
+    [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
+    echo "Wine prefix $WINEPREFIX has no 32-bit system folder: making it afresh" >&2
+    wineserver -k 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+  fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "initialising Wine prefix $WINEPREFIX" >&2
     mkdir -p "$WINEPREFIX"
