@@ -11,7 +11,8 @@ std::vector<uint8_t> CanonicalImage(const std::vector<uint8_t>& region) {
   RegionView view(copy.data(), copy.size());
   WalkBlocks(view, [&](const BlockInfo& block) {
     if (!block.inUse && block.size > 16) {
-      std::fill(copy.begin() + block.offset + 16, copy.begin() + block.offset + block.size, 0);
+      const auto start = copy.begin() + static_cast<std::ptrdiff_t>(block.offset);
+      std::fill(start + 16, start + static_cast<std::ptrdiff_t>(block.size), 0);
     }
     return true;
   });

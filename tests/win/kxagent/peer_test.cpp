@@ -9,9 +9,9 @@ using PeerTest = AgentTest;
 
 struct Peer {
   const char* name;
-  bool (*post)(const ::Packet*);
-  bool (*send)(const ::Packet*, ::Packet*);
-  bool (*alive)();
+  decltype(&::AgentPostToIm) post;
+  decltype(&::AgentSendToIm) send;
+  decltype(&::AgentIsImAlive) alive;
 };
 
 std::vector<Peer> Peers() {

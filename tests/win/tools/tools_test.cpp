@@ -327,7 +327,7 @@ TEST_F(ToolsTest, InspectCopiesWithoutTheMutexWhenItIsNotFreeInTime) {
   } hold{mutex.Get(), release.Get()};
   const ScopedHandle holder(CreateThread(
       nullptr, 0,
-      [](void* p) -> DWORD {
+      [](void* p) WINAPI -> DWORD {
         auto* h = static_cast<Hold*>(p);
         WaitForSingleObject(h->mutex, INFINITE);
         WaitForSingleObject(h->release, INFINITE);
