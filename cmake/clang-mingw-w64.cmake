@@ -53,5 +53,13 @@ set(CMAKE_CXX_FLAGS_INIT "-nostdinc++ ${kx_debug_formats}")
 # own default is 1 MiB, under which a 1 MiB WM_COPYDATA fails under Wine).
 set(kx_link "-fuse-ld=lld -flto -static -L${KX_MINGW_GCC_LIB_DIR} -lpthread -Wl,--stack,0x200000")
 string(APPEND kx_link " -Qunused-arguments")
+# x86 unwinds C++ exceptions through DWARF tables that GCC's crtbegin.o
+# registers with libgcc when the module starts. clang would take the MinGW
+# runtime's crtbegin.o, which registers nothing, and every throw, even one
+# caught in the same function, would end the process; -B points it at GCC's.
+# x64 unwinds through SEH tables and keeps the runtime's.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+  string(APPEND kx_link " -B${KX_MINGW_GCC_LIB_DIR}")
+endif()
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${kx_link}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${kx_link}")
