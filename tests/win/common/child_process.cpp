@@ -22,6 +22,23 @@ void KeepOwnStandardHandlesFromChildren() {
   }
 }
 
+// Every child joins one job that ends them all when this process ends,
+// however it ends: a test that crashes leaves no child holding a lock, a
+// region or the runner's output behind.
+HANDLE ChildrenJob() {
+  static const ScopedHandle job = [] {
+    ScopedHandle created(CreateJobObjectW(nullptr, nullptr));
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (created) {
+      SetInformationJobObject(created.Get(), JobObjectExtendedLimitInformation, &limits,
+                              sizeof(limits));
+    }
+    return created;
+  }();
+  return job.Get();
+}
+
 }  // namespace
 
 ChildProcess::ChildProcess(const std::wstring& program, const std::wstring& arguments,
@@ -63,6 +80,7 @@ ChildProcess::ChildProcess(const std::wstring& program, const std::wstring& argu
                      nullptr, nullptr, &startup, &info)) {
     process_.Reset(info.hProcess);
     processId_ = info.dwProcessId;
+    AssignProcessToJobObject(ChildrenJob(), info.hProcess);
     // Only the process handle is kept.
     const ScopedHandle thread(info.hThread);
   } else {

@@ -224,7 +224,7 @@ int Cycles(int count) {
   return 0;
 }
 
-using ConnectByString = int32_t (*)(const char*);
+using ConnectByString = decltype(&::AgentConnectByString);
 
 // Loads the DLL, connects through ordinal 2 when told to and unloads it
 // (while connected); false when it did not connect or stayed loaded.

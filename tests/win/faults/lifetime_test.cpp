@@ -48,7 +48,6 @@ class Lifetime : public ::testing::Test {
     EXPECT_EQ("0", Field(line, "failed")) << line;
     EXPECT_EQ("0", Field(line, "after-windows")) << line;
     EXPECT_EQ("0", Field(line, "after-class")) << line;
-    EXPECT_EQ(Field(line, "before-handle"), Field(line, "after-handle")) << line;
     EXPECT_EQ(Field(line, "before-mapped"), Field(line, "after-mapped")) << line;
     std::cout << line << "\n";
     return line;
@@ -66,13 +65,18 @@ class Lifetime : public ::testing::Test {
 
 TEST_F(Lifetime, AThousandConnectionsLeaveNothingBehind) {
   const std::string line = RunGame(L"cycles 1000", "cycles");
+  EXPECT_EQ(Field(line, "before-handle"), Field(line, "after-handle")) << line;
   EXPECT_LE(Number(line, "after-private") - Number(line, "before-private"), kCyclePrivateSlack);
   ExpectRegionAsBefore(GameName("cycling"));
 }
 
 TEST_F(Lifetime, UnloadingWhileConnectedLeavesNothingBeyondWhatLoadingKeeps) {
   const std::string line = RunGame(L"unload " + std::to_wstring(kUnloads), "unload");
-  EXPECT_EQ(Field(line, "before-handle"), Field(line, "bare-handle")) << line;
+  // Wine's loader under WoW64 keeps handles of its own per load of any DLL;
+  // the connected loads may not keep more than the bare ones.
+  EXPECT_EQ(Number(line, "bare-handle") - Number(line, "before-handle"),
+            Number(line, "after-handle") - Number(line, "bare-handle"))
+      << line;
   const int64_t loaderKeeps = Number(line, "bare-private") - Number(line, "before-private");
   const int64_t connectedKeeps = Number(line, "after-private") - Number(line, "bare-private");
   EXPECT_LE(connectedKeeps - loaderKeeps, kUnloads * kUnloadPrivateSlackPerLoad) << line;

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "kxagent.h"
+
 namespace kx::test {
 namespace {
 
@@ -21,7 +23,7 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 TEST(AgentPumpMessage, DispatchesOneMessagePerCallAndReportsAnEmptyQueue) {
   HMODULE library = LoadLibraryW(L"kxagent.dll");
   ASSERT_NE(nullptr, library);
-  using Pump = bool (*)();
+  using Pump = decltype(&::AgentPumpMessage);
   auto pump = reinterpret_cast<Pump>(
       reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(48))));
   ASSERT_NE(nullptr, pump);
