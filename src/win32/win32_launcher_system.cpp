@@ -21,8 +21,6 @@ namespace kx {
 namespace {
 
 constexpr wchar_t kIniKey[] = L"InstallPath";
-constexpr wchar_t kAppPathsKey[] =
-    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\VarnoLauncher.exe";
 constexpr DWORD kIniValueUnits = 512;
 constexpr DWORD kRegistryValueBytes = 512;
 
@@ -98,7 +96,7 @@ bool Win32LauncherSystem::RunsUnderWow64() {
 
 std::wstring Win32LauncherSystem::ReadAppPath(RegistryView view) {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAppPathsKey, 0, AccessOfView(view), &key) !=
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, appPathsKey_, 0, AccessOfView(view), &key) !=
       ERROR_SUCCESS) {
     return {};
   }

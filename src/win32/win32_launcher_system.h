@@ -6,8 +6,17 @@
 
 namespace kx {
 
+// The launcher's App Paths key below HKEY_LOCAL_MACHINE.
+inline constexpr wchar_t kLauncherAppPathsKey[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\VarnoLauncher.exe";
+
 class Win32LauncherSystem : public LauncherSystemPort {
  public:
+  // `appPathsKey` (below HKEY_LOCAL_MACHINE, kept as given) is where
+  // ReadAppPath looks; tests name a key of their own there.
+  explicit Win32LauncherSystem(const wchar_t* appPathsKey = kLauncherAppPathsKey)
+      : appPathsKey_(appPathsKey) {}
+
   std::wstring CommonAppDataDir() override;
   // The owner and access list that GetNamedSecurityInfoW reads
   // (win32_file_security.h).
@@ -17,6 +26,9 @@ class Win32LauncherSystem : public LauncherSystemPort {
   std::wstring ReadAppPath(RegistryView view) override;
   bool PathExists(const std::wstring& path) override;
   bool ShellOpen(const std::wstring& file, const std::wstring& parameters) override;
+
+ private:
+  const wchar_t* appPathsKey_;
 };
 
 }  // namespace kx
