@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every test: the native unit tests, the same under ASan and UBSan, a bounded
-# run of each fuzz target, the checks of the x86 DLLs (which run no x86
-# code), and the Windows tests under Wine; then a summary.
+# run of each fuzz target, the Windows tests as x86 programs under Wine's
+# WoW64 with the checks of the x86 package, and the Windows tests as x64
+# programs (with the desktops where x86 and x64 agents meet); then a summary.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -24,9 +25,9 @@ run_suite native-asan "native unit (ASan+UBSan)"
 build_preset fuzz
 run_suite fuzz "fuzz (bounded run)"
 build_preset windows-x86
-run_suite windows-x86 "Windows x86 DLLs (exports, consumers)"
+run_suite windows-x86 "Windows x86 under Wine (WoW64)"
 build_preset windows
-run_suite windows "Windows under Wine"
+run_suite windows "Windows x64 under Wine"
 
 say "summary"
 printf '  %s\n' "${results[@]}"
