@@ -89,5 +89,9 @@ function(kx_release_binary target description)
     COMMAND ${objcopy} --only-keep-debug ${binary} ${binary}.debug
     COMMAND ${objcopy} --strip-all --add-gnu-debuglink=${binary}.debug ${binary}
     VERBATIM)
-  install(FILES ${binary}.debug ${pdb} DESTINATION ${KX_ARCH_BINDIR} COMPONENT symbols)
+  # The x86 package ships the DLLs alone; the x86 tools run in the x86 tests
+  # only.
+  if(NOT KX_WINDOWS_X86 OR type STREQUAL "SHARED_LIBRARY")
+    install(FILES ${binary}.debug ${pdb} DESTINATION ${KX_ARCH_BINDIR} COMPONENT symbols)
+  endif()
 endfunction()

@@ -1,11 +1,12 @@
 # Runs the test bundle as a Windows user would: unpacked from its archive
 # into a folder of its own, in a fresh Wine prefix, started through Wine's
 # cmd with run-tests.cmd. MODE=whole runs every case and requires all to
-# pass and the JUnit XML to account for each. MODE=broken first breaks the
+# pass and the JUnit XML to account for each; MODE=x86 does the same with
+# the x86 programs in the bundle's x86/. MODE=broken first breaks the
 # bundle's kxagent.dll (PacketGetCommand, ordinal 14, returns a wrong
 # value) and runs the cases of packet_boundary_test: the run must fail and
 # name, in its summary and its XML, the cases that read a packet's command.
-#   cmake -DMODE=whole|broken -DDIST=<archives> -DVERSION=<x.y.z> -DWORK=<folder>
+#   cmake -DMODE=whole|x86|broken -DDIST=<archives> -DVERSION=<x.y.z> -DWORK=<folder>
 #         -DSOURCE_DIR=<source tree> -DPYTHON=<python3> -P check_bundle.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -19,7 +20,12 @@ if(NOT status EQUAL 0 OR NOT EXISTS ${bundle}/run-tests.cmd)
 endif()
 
 set(arguments "")
-if(MODE STREQUAL "broken")
+if(MODE STREQUAL "x86")
+  set(bundle ${bundle}/x86)
+  if(NOT EXISTS ${bundle}/run-tests.cmd)
+    message(FATAL_ERROR "${zip} holds no x86/run-tests.cmd")
+  endif()
+elseif(MODE STREQUAL "broken")
   execute_process(COMMAND ${PYTHON} ${SOURCE_DIR}/tests/bundle/break_export.py ${bundle}/kxagent.dll 14 0x5EED
                   COMMAND_ERROR_IS_FATAL ANY)
   set(arguments --filter "packet_boundary_test.*")
@@ -71,7 +77,7 @@ if(at EQUAL -1)
   list(APPEND failures "the XML's <testsuites> does not carry the totals: ${root_totals}...")
 endif()
 
-if(MODE STREQUAL "whole")
+if(MODE STREQUAL "whole" OR MODE STREQUAL "x86")
   if(NOT status EQUAL 0 OR NOT failed EQUAL 0 OR passed EQUAL 0)
     list(APPEND failures "the whole bundle gave exit code ${status}, ${passed} passed and ${failed} failed")
   endif()
