@@ -16,7 +16,8 @@ set(KX_MCS_FLAGS -nostdlib -noconfig -warn:4 -warnaserror -optimize+
 #           [DOC <xml file>] [DEPENDS <targets>...]): compiles the sources into
 # <file> with the target <name>, built by default. An EXE gets the
 # <name>.runtimeconfig.json beside it that runs it on the .NET Core 2.0
-# runtime (or any later one), the oldest that implements .NET Standard 2.0.
+# runtime, the oldest that implements .NET Standard 2.0, or, where that is
+# missing, on a later 2.x one (the x86 tests run on 2.1).
 function(kx_csharp name kind)
   cmake_parse_arguments(arg "" "OUTPUT;DOC" "SOURCES;REFERENCES;DEPENDS" ${ARGN})
   set(flags ${KX_MCS_FLAGS})

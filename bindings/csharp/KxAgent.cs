@@ -4,8 +4,8 @@
 //
 // Target runtimes: .NET Standard 2.0, so .NET Framework 4.7.2 and later,
 // .NET Core 2.0 and later, .NET 5 and later, and C# game engines. The
-// process loads the kxagent.dll of its own architecture: build for that
-// architecture (x64; AnyCPU runs as x64 unless "Prefer 32-bit" is set).
+// process loads the kxagent.dll of its own architecture, x64 or x86 (AnyCPU
+// runs as x64 on 64-bit Windows unless "Prefer 32-bit" is set).
 // Either add this file to the project, with kxagent.dll beside the
 // executable, or reference the KxAgent NuGet package, which carries both.
 //
