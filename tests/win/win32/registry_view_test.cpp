@@ -88,13 +88,26 @@ TEST_F(RegistryViewTest, EachViewReadsItsOwnValue) {
   EXPECT_EQ(launcher64_, system.ReadAppPath(RegistryView::k64Bit));
 }
 
+// Whether this process runs under WOW64, told apart from IsWow64Process:
+// the machine's own architecture is not this process's.
+bool RunsUnderWow64() {
+  SYSTEM_INFO machine{};
+  SYSTEM_INFO process{};
+  GetNativeSystemInfo(&machine);
+  GetSystemInfo(&process);
+  return machine.wProcessorArchitecture != process.wProcessorArchitecture;
+}
+
 TEST_F(RegistryViewTest, TheLookupTakesTheViewOfThisArchitecture) {
   RegistryOnlySystem system;
-  // The tests' Wine prefixes are 64-bit Windows: an x86 build runs under
-  // WOW64 there.
-  const bool x86 = sizeof(void*) == 4;
-  EXPECT_EQ(x86, system.RunsUnderWow64());
-  EXPECT_EQ(x86 ? launcher64_ : launcher32_, GetLauncherExePath(system));
+  const bool wow64 = RunsUnderWow64();
+  // The test run's Wine prefixes are 64-bit Windows, where the x86 build
+  // must take the 64-bit view; on a real machine either may be the case.
+  if (GetProcAddress(GetModuleHandleW(L"ntdll"), "wine_get_version") != nullptr) {
+    EXPECT_EQ(sizeof(void*) == 4, wow64);
+  }
+  EXPECT_EQ(wow64, system.RunsUnderWow64());
+  EXPECT_EQ(wow64 ? launcher64_ : launcher32_, GetLauncherExePath(system));
 }
 
 }  // namespace
