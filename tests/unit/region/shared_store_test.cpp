@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "region/check_region.h"
 #include "region/name_tree.h"
 #include "region_fixture.h"
+#include "sound_region.h"
 
 namespace kx::test {
 namespace {
@@ -65,7 +65,7 @@ TEST_F(StoreTest, CellsTakeTheirEncodedLength) {
   ASSERT_TRUE(empty.has_value());
   EXPECT_EQ(empty->tag, ValueTag::kNarrowText);
   EXPECT_EQ(empty->narrow, "");
-  EXPECT_TRUE(CheckRegion(r.view()).ok) << CheckRegion(r.view()).violation;
+  EXPECT_TRUE(IsSoundRegion(r.view()));
 }
 
 TEST_F(StoreTest, ReplacingKeepsOneNodeAndFreesTheOldCell) {
@@ -78,7 +78,7 @@ TEST_F(StoreTest, ReplacingKeepsOneNodeAndFreesTheOldCell) {
   EXPECT_EQ(r.Word(node + kNodeLeft) | r.Word(node + kNodeRight), 0);
   EXPECT_EQ(r.Word(oldCell - 4) & kInUseBit, 0);
   EXPECT_EQ(StoreLookup(r.view(), "k")->tag, ValueTag::kInt32);
-  EXPECT_TRUE(CheckRegion(r.view()).ok) << CheckRegion(r.view()).violation;
+  EXPECT_TRUE(IsSoundRegion(r.view()));
 }
 
 TEST_F(StoreTest, RemovalFreesKeyNodeAndCell) {

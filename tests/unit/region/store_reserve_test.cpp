@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "region/check_region.h"
 #include "region/message_queue.h"
 #include "region/name_tree.h"
 #include "region/shared_store.h"
 #include "region_fixture.h"
+#include "sound_region.h"
 
 namespace kx::test {
 namespace {
@@ -70,7 +70,7 @@ TEST_F(StoreReserveTest, AFilledStoreLeavesTheReserveToMessages) {
   }
   EXPECT_GE(posts, 4096) << "the reserve holds 4,096 posts of 224 bytes";
   EXPECT_EQ(posts, free / 256) << "posts may take the reserve to its last block";
-  EXPECT_TRUE(CheckRegion(r_.view()).ok) << CheckRegion(r_.view()).violation;
+  EXPECT_TRUE(IsSoundRegion(r_.view()));
 
   // Once the messages are taken, the region is as the store left it.
   while (const RegionOffset oldest = OldestMessage(r_.view(), head_)) {
@@ -112,7 +112,7 @@ TEST_F(StoreReserveTest, AtTheReserveAWriteMayTakeNoMoreThanItGivesBack) {
   EXPECT_EQ(text, StoreLookup(r_.view(), FillKey(0).c_str())->narrow);
   EXPECT_EQ(4, StoreLookup(r_.view(), FillKey(1).c_str())->number);
   EXPECT_EQ(2, StoreLookup(r_.view(), "new")->number);
-  EXPECT_TRUE(CheckRegion(r_.view()).ok) << CheckRegion(r_.view()).violation;
+  EXPECT_TRUE(IsSoundRegion(r_.view()));
 }
 
 TEST(HasFreeBytes, CountsEveryFreeBlockAndStopsAtDamage) {
