@@ -81,6 +81,31 @@ TEST_F(StoreTest, ReplacingKeepsOneNodeAndFreesTheOldCell) {
   EXPECT_TRUE(IsSoundRegion(r.view()));
 }
 
+// What a value holds as it is set, replaced by a larger one and by a number
+// again, and removed: a key, a node and a cell, of which only the cell
+// changes.
+TEST_F(StoreTest, AValueTakesKeyNodeAndCellAndReplacingSwapsOnlyTheCell) {
+  const BlockUse empty = UsedBlocks(r.view());
+  ASSERT_TRUE(StoreSet(r.view(), "r", CellValue::Int32(1)));
+  const BlockUse withNumber = UsedBlocks(r.view());
+  EXPECT_EQ(empty.blocks + 3, withNumber.blocks) << "key, node and cell";
+
+  const std::string text(200, 't');
+  ASSERT_TRUE(StoreSet(r.view(), "r", CellValue::Narrow(text.data(), 200)));
+  const BlockUse withText = UsedBlocks(r.view());
+  EXPECT_EQ(withNumber.blocks, withText.blocks);
+  EXPECT_GT(withText.bytes, withNumber.bytes);
+  ASSERT_TRUE(StoreSet(r.view(), "r", CellValue::Int32(2)));
+  EXPECT_EQ(withNumber, UsedBlocks(r.view()));
+  EXPECT_EQ(StoreLookup(r.view(), "r")->number, 2);
+
+  EXPECT_TRUE(StoreRemove(r.view(), "r"));
+  EXPECT_EQ(empty, UsedBlocks(r.view()));
+  EXPECT_FALSE(StoreExists(r.view(), "r"));
+  EXPECT_FALSE(StoreRemove(r.view(), "r"));
+  EXPECT_TRUE(IsSoundRegion(r.view()));
+}
+
 TEST_F(StoreTest, RemovalFreesKeyNodeAndCell) {
   EXPECT_FALSE(StoreRemove(r.view(), "absent"));
   ASSERT_TRUE(StoreSet(r.view(), "k", CellValue::Int64(1)));

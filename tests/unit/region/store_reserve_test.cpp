@@ -144,5 +144,28 @@ TEST(HasFreeBytes, CountsEveryFreeBlockAndStopsAtDamage) {
   EXPECT_FALSE(HasFreeBytes(r.view(), free));
 }
 
+// A value that the filled store cannot hold in its new form keeps its old
+// one, a new key is refused, and once the keys are gone the new form fits.
+TEST_F(StoreReserveTest, AFilledStoreKeepsTheOldValueUntilRoomIsGivenBack) {
+  const std::string old = "old value";
+  ASSERT_TRUE(StoreSet(r_.view(), "victim", CellValue::Narrow(old.data(), 9)));
+  const int keys = FillStore(r_.view());
+  ASSERT_GT(keys, 8);
+
+  const std::string larger(4096, 'n');
+  const CellValue largerValue = CellValue::Narrow(larger.data(), 4096);
+  EXPECT_FALSE(StoreSet(r_.view(), "victim", largerValue));
+  EXPECT_EQ(StoreLookup(r_.view(), "victim")->narrow, old);
+  EXPECT_FALSE(StoreSet(r_.view(), "victim.new", CellValue::Int64(1)));
+  EXPECT_FALSE(StoreExists(r_.view(), "victim.new"));
+
+  for (int key = 0; key < keys; ++key) {
+    ASSERT_TRUE(StoreRemove(r_.view(), FillKey(key).c_str())) << FillKey(key);
+  }
+  EXPECT_TRUE(StoreSet(r_.view(), "victim", largerValue));
+  EXPECT_EQ(StoreLookup(r_.view(), "victim")->narrow, larger);
+  EXPECT_TRUE(IsSoundRegion(r_.view()));
+}
+
 }  // namespace
 }  // namespace kx::test
