@@ -17,6 +17,7 @@
 #include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 
+#include "fake_window_system.h"
 #include "fuzz_input.h"
 #include "region/agent_registry.h"
 #include "region/allocator.h"
@@ -28,19 +29,19 @@
 namespace kx::fuzz {
 namespace {
 
-class NoWindows : public WindowSystemPort {
+// Windows decided by the fuzzer's bytes, which also make the handles: an odd
+// handle names a window, and one with bit 1 set takes wakes.
+class FuzzedWindows : public test::FakeWindowSystem {
  public:
   bool IsWindow(uint64_t window) override { return (window & 1) != 0; }
-  void BringToForeground(uint64_t) override {}
   bool PostWake(uint64_t window, RegionOffset) override { return (window & 2) != 0; }
-  void DestroyAgentWindow(uint64_t) override {}
 };
 
 struct Session {
   RegionView& view;
   FuzzInput& in;
   bool trusted;
-  NoWindows windows;
+  FuzzedWindows windows;
   std::vector<RegionOffset> blocks;  // handed out by AllocateBlock
   std::vector<RegionOffset> agents;  // registry nodes
 };

@@ -77,15 +77,14 @@ bool ParseValue(std::string_view name, std::string_view text, InspectOptions& op
 
 // --watch with its optional interval: "--watch=S", or a following argument
 // that is a number. False, with `error`, for an interval out of range.
-bool ParseWatch(const std::vector<std::string>& args, size_t& i,
-                std::optional<std::string_view> inlineValue, InspectOptions& options,
-                std::string& error) {
+bool ParseWatch(ArgumentCursor& args, std::optional<std::string_view> inlineValue,
+                InspectOptions& options, std::string& error) {
   double seconds = 1;
   std::string_view text;
   if (inlineValue) {
     text = *inlineValue;
-  } else if (i + 1 < args.size() && ParseSeconds(args[i + 1], 0, seconds)) {
-    text = args[++i];
+  } else if (!args.AtEnd() && ParseSeconds(args.Peek(), 0, seconds)) {
+    text = args.Next();
   }
   if (!text.empty() && (!ParseSeconds(text, kShortestWatch, seconds))) {
     error = "option --watch: bad value \"" + std::string(text) +
@@ -101,13 +100,16 @@ bool ParseWatch(const std::vector<std::string>& args, size_t& i,
 std::optional<InspectOptions> ParseInspectOptions(const std::vector<std::string>& args,
                                                   std::string& error) {
   InspectOptions options;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const auto [name, inlineValue] = SplitOptionToken(args[i]);
+  ArgumentCursor cursor(args);
+  while (!cursor.AtEnd()) {
+    const std::string& arg = cursor.Next();
+    const OptionToken token = SplitOptionToken(arg);
+    const auto [name, inlineValue] = token;
     const bool help = name == "--help" || name == "-h" || name == "/?";
     if (help || name == "--version") {
       // They do nothing else, so whatever stands beside them would be
       // ignored: refused instead.
-      if (args.size() != 1 || inlineValue) {
+      if (cursor.Count() != 1 || inlineValue) {
         error = "option " + std::string(name) + " stands alone: give no other argument";
         return std::nullopt;
       }
@@ -116,7 +118,7 @@ std::optional<InspectOptions> ParseInspectOptions(const std::vector<std::string>
       return options;
     }
     if (!IsOptionArgument(name)) {
-      error = "unexpected argument \"" + args[i] + "\" (see --help)";
+      error = "unexpected argument \"" + arg + "\" (see --help)";
       return std::nullopt;
     }
     if (name == "--json") {
@@ -128,7 +130,7 @@ std::optional<InspectOptions> ParseInspectOptions(const std::vector<std::string>
       continue;
     }
     if (name == "--watch") {
-      if (!ParseWatch(args, i, inlineValue, options, error)) {
+      if (!ParseWatch(cursor, inlineValue, options, error)) {
         return std::nullopt;
       }
       continue;
@@ -137,9 +139,7 @@ std::optional<InspectOptions> ParseInspectOptions(const std::vector<std::string>
       error = "unknown option \"" + std::string(name) + "\" (see --help)";
       return std::nullopt;
     }
-    const std::string value = inlineValue           ? std::string(*inlineValue)
-                              : i + 1 < args.size() ? args[++i]
-                                                    : std::string();
+    const std::string value = cursor.ValueOf(token).value_or("");
     if (value.empty()) {
       error = "option " + std::string(name) + " needs a value";
       return std::nullopt;

@@ -87,8 +87,8 @@ class PeerArgs {
   PeerArgs(const std::vector<std::string>& args, std::string& error) : args_(args), error_(error) {}
 
   std::optional<PeerOptions> Parse() {
-    while (pos_ < args_.size()) {
-      if (!ParseOne(args_[pos_++])) {
+    while (!args_.AtEnd()) {
+      if (!ParseOne(args_.Next())) {
         return std::nullopt;
       }
     }
@@ -97,7 +97,8 @@ class PeerArgs {
 
  private:
   bool ParseOne(const std::string& arg) {
-    const auto [name, inlineValue] = SplitOptionToken(arg);
+    const OptionToken token = SplitOptionToken(arg);
+    const auto [name, inlineValue] = token;
     if (name == "--help" || name == "-h" || name == "/?" || name == "--version") {
       return TakeAlone(name, inlineValue.has_value());
     }
@@ -117,17 +118,17 @@ class PeerArgs {
     if (!given_.insert(std::string(name)).second) {
       return Fail("option " + std::string(name) + " is given twice");
     }
-    if (!inlineValue && pos_ == args_.size()) {
+    const std::optional<std::string> value = args_.ValueOf(token);
+    if (!value) {
       return Fail("option " + std::string(name) + " needs a value");
     }
-    const std::string value = inlineValue ? std::string(*inlineValue) : args_[pos_++];
-    return TakeValue(name, value);
+    return TakeValue(name, *value);
   }
 
   // --help and --version do nothing else, so whatever stands beside them
   // would be ignored: refused instead.
   bool TakeAlone(std::string_view option, bool withValue) {
-    if (args_.size() != 1 || withValue) {
+    if (args_.Count() != 1 || withValue) {
       return Fail("option " + std::string(option) + " stands alone: give no other argument");
     }
     options_.mode = option == "--version" ? PeerOptions::Mode::kVersion : PeerOptions::Mode::kHelp;
@@ -183,26 +184,19 @@ class PeerArgs {
     if (options_.mode == PeerOptions::Mode::kPost || options_.mode == PeerOptions::Mode::kSend) {
       return Fail("give only one of the options --post and --send");
     }
-    const size_t needed = inlineAgent ? 1 : 2;
-    if (args_.size() - pos_ < needed || IsOptionArgument(args_[pos_]) ||
-        (needed == 2 && IsOptionArgument(args_[pos_ + 1])) ||
-        (inlineAgent && inlineAgent->empty())) {
+    if (!args_.ValuesAhead(inlineAgent ? 1 : 2) || (inlineAgent && inlineAgent->empty())) {
       return Fail("option " + name + " needs an agent and a command id");
     }
     options_.mode = option == "--post" ? PeerOptions::Mode::kPost : PeerOptions::Mode::kSend;
-    options_.target = inlineAgent ? std::string(*inlineAgent) : args_[pos_++];
-    const std::string& command = args_[pos_++];
+    options_.target = inlineAgent ? std::string(*inlineAgent) : args_.Next();
+    const std::string& command = args_.Next();
     const auto id = ParseCommandId(command);
     if (!id) {
       return Fail("option " + name + ": bad command id \"" + command + "\": expected " +
                   std::string(kCommandIdRange));
     }
     options_.command = *id;
-    std::vector<std::string> tokens;
-    while (pos_ < args_.size() && !IsOptionArgument(args_[pos_])) {
-      tokens.push_back(args_[pos_++]);
-    }
-    auto values = ParseValueTexts(tokens, error_);
+    auto values = ParseValueTexts(args_.TakeValues(), error_);
     if (!values) {
       return Fail("option " + name + ": " + error_);
     }
@@ -241,9 +235,8 @@ class PeerArgs {
     return false;
   }
 
-  const std::vector<std::string>& args_;
+  ArgumentCursor args_;
   std::string& error_;
-  size_t pos_ = 0;
   PeerOptions options_;
   // The value options met so far: each may be given once.
   std::set<std::string> given_;

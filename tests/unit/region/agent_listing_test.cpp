@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "crafted_region.h"
-#include "fake_windows.h"
+#include "fake_window_system.h"
 #include "region/agent_registry.h"
 #include "region/message_queue.h"
 #include "region_fixture.h"
@@ -22,25 +22,14 @@ namespace {
 constexpr uint64_t kLiveWindow = 0x10042;
 constexpr uint64_t kDeadWindow = 0x20077;
 
-// Live windows are the ones the test names, all of process 77; every
-// question is counted.
-class CountingOwners : public WindowOwnerPort {
- public:
-  bool IsWindow(uint64_t window) override {
-    ++asked[window];
-    return window == kLiveWindow;
-  }
-  WindowOwner FindOwner(uint64_t window) override {
-    ++ownersAsked[window];
-    return {77, "C:\\im.exe"};
-  }
-
-  std::map<uint64_t, int> asked;
-  std::map<uint64_t, int> ownersAsked;
-};
-
 class AgentListing : public ::testing::Test {
  protected:
+  // The platform's answers: only the live window exists, owned by process
+  // 77; the registry's own window system has no live window.
+  AgentListing() {
+    owners.live.insert(kLiveWindow);
+    owners.owner = {77, "C:\\im.exe"};
+  }
   RegionOffset Register(const char* name, uint64_t window, int posts) {
     RegionOffset node = 0;
     EXPECT_EQ(RegisterAgent(r.view(), name, windows, node), ConnectResult::kConnected);
@@ -62,8 +51,8 @@ class AgentListing : public ::testing::Test {
   }
 
   RegionFixture r;
-  FakeWindows windows;
-  CountingOwners owners;
+  FakeWindowSystem windows;
+  FakeWindowSystem owners;
 };
 
 TEST_F(AgentListing, ListsEachAgentWithItsWindowPostsAndOwner) {

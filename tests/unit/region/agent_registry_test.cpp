@@ -6,11 +6,11 @@
 #include <set>
 #include <vector>
 
-#include "fake_windows.h"
-#include "region/check_region.h"
+#include "fake_window_system.h"
 #include "region/message_queue.h"
 #include "region/region_walk.h"
 #include "region_fixture.h"
+#include "sound_region.h"
 
 namespace kx::test {
 namespace {
@@ -35,7 +35,7 @@ class RegistryTest : public ::testing::Test {
   }
 
   RegionFixture r;
-  FakeWindows windows;
+  FakeWindowSystem windows;
 };
 
 TEST_F(RegistryTest, FirstRegistrationBuildsNodeAndRecord) {
@@ -52,7 +52,7 @@ TEST_F(RegistryTest, FirstRegistrationBuildsNodeAndRecord) {
     EXPECT_EQ(r.Word(head + kQueuePrev), head);
     EXPECT_EQ(r.Word(head + kQueueNext), head);
   }
-  EXPECT_TRUE(CheckRegion(r.view()).ok) << CheckRegion(r.view()).violation;
+  EXPECT_TRUE(IsSoundRegion(r.view()));
 }
 
 TEST_F(RegistryTest, LiveHolderIsWokenAndKeepsTheName) {
@@ -90,7 +90,7 @@ TEST_F(RegistryTest, RefusedWakeIsTakenBack) {
   EXPECT_EQ(Register("agent", second), ConnectResult::kNameHeld);
   EXPECT_EQ(windows.wakes.size(), 1u);
   EXPECT_EQ(QueueDepth(r.view(), RecordOf(node) + kRecordDirectQueue), 0);
-  EXPECT_TRUE(CheckRegion(r.view()).ok) << CheckRegion(r.view()).violation;
+  EXPECT_TRUE(IsSoundRegion(r.view()));
 }
 
 TEST_F(RegistryTest, DeadOrMissingWindowIsTakenOverWithEmptyQueues) {
@@ -113,7 +113,7 @@ TEST_F(RegistryTest, DeadOrMissingWindowIsTakenOverWithEmptyQueues) {
     EXPECT_EQ(QueueDepth(r.view(), record + kRecordPostQueue), 0);
     EXPECT_EQ(QueueDepth(r.view(), record + kRecordDirectQueue), 0);
     EXPECT_TRUE(windows.wakes.empty());
-    EXPECT_TRUE(CheckRegion(r.view()).ok) << CheckRegion(r.view()).violation;
+    EXPECT_TRUE(IsSoundRegion(r.view()));
   }
 }
 

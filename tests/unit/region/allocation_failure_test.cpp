@@ -10,14 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "fake_windows.h"
 #include "region/agent_registry.h"
 #include "region/allocation_faults.h"
-#include "region/check_region.h"
 #include "region/message_queue.h"
 #include "region/name_tree.h"
 #include "region/shared_store.h"
-#include "region_fixture.h"
+#include "region_builder.h"
+#include "sound_region.h"
 
 namespace kx::test {
 namespace {
@@ -26,18 +25,14 @@ constexpr uint64_t kLiveWindow = 0x1234;
 
 // A region with a live agent "live" and a store key "old", ready for the
 // operations below.
-struct Scene {
-  RegionFixture r;
-  FakeWindows windows;
+struct Scene : RegionBuilder {
   RegionOffset liveNode = 0;
   RegionOffset liveRecord = 0;
 
   Scene() {
-    EXPECT_EQ(ConnectResult::kConnected, RegisterAgent(r.view(), "live", windows, liveNode));
-    liveRecord = ResolveAgentRecord(r.view(), liveNode);
-    r.view().SetU64(liveRecord + kRecordWindow, kLiveWindow);
-    windows.live.insert(kLiveWindow);
-    StoreSet(r.view(), "old", CellValue::Int32(1));
+    liveNode = Agent("live", kLiveWindow);
+    liveRecord = Record(liveNode);
+    Store("old", CellValue::Int32(1));
   }
 };
 
@@ -62,9 +57,8 @@ void PunchHoles(Scene& s) {
 // Keys on both sides of the new ones, so that insertion links below a node.
 void GrowTrees(Scene& s) {
   for (const char* key : {"m", "c", "x", "new", "nex", "newz"}) {
-    StoreSet(s.r.view(), key, CellValue::Narrow(key, 1));
-    RegionOffset node = 0;
-    EXPECT_EQ(ConnectResult::kConnected, RegisterAgent(s.r.view(), key, s.windows, node));
+    s.Store(key, CellValue::Narrow(key, 1));
+    s.Agent(key);
   }
 }
 
@@ -173,7 +167,7 @@ TEST_F(AllocationFailureTest, EachAllocationThatFailsLeavesTheImageAsItWas) {
   for (const StartingImage& start : StartingImages()) {
     Scene scene;
     start.build(scene);
-    ASSERT_TRUE(CheckRegion(scene.r.view()).ok) << start.name;
+    ASSERT_TRUE(IsSoundRegion(scene.r.view())) << start.name;
     for (const AllocatingOperation& op : Operations()) {
       SCOPED_TRACE(std::string(start.name) + ": " + op.name);
       {
@@ -181,7 +175,7 @@ TEST_F(AllocationFailureTest, EachAllocationThatFailsLeavesTheImageAsItWas) {
         allocation_faults::FailAllocation(0);
         EXPECT_EQ(op.success, op.run(unhindered));
         EXPECT_EQ(op.allocations, allocation_faults::Allocations());
-        EXPECT_TRUE(CheckRegion(unhindered.r.view()).ok);
+        EXPECT_TRUE(IsSoundRegion(unhindered.r.view()));
       }
       for (int k = 1; k <= op.allocations; ++k) {
         SCOPED_TRACE("allocation " + std::to_string(k) + " fails");
@@ -191,8 +185,7 @@ TEST_F(AllocationFailureTest, EachAllocationThatFailsLeavesTheImageAsItWas) {
         EXPECT_EQ(op.failure, op.run(attempt));
         EXPECT_EQ(k, allocation_faults::Allocations()) << "allocated on after the failure";
         allocation_faults::FailAllocation(0);
-        const RegionCheckResult check = CheckRegion(attempt.r.view());
-        EXPECT_TRUE(check.ok) << check.violation;
+        EXPECT_TRUE(IsSoundRegion(attempt.r.view()));
         EXPECT_TRUE(before == CanonicalImage(attempt.r.bytes())) << "the image changed";
         ++failedPoints;
       }

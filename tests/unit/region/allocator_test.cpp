@@ -6,8 +6,8 @@
 #include <array>
 #include <vector>
 
-#include "region/check_region.h"
 #include "region_fixture.h"
+#include "sound_region.h"
 
 namespace kx::test {
 namespace {
@@ -273,7 +273,7 @@ TEST(FreeBlock, BetweenUsedBlocksFindsItsPlaceByTheShorterWalk) {
     expected.push_back(blocks.back() + 8);
     expected.push_back(kTailSentinel);
     EXPECT_EQ(FreeList(r, 200), expected) << c.name;
-    EXPECT_TRUE(CheckRegion(r.view()).ok) << c.name << ": " << CheckRegion(r.view()).violation;
+    EXPECT_TRUE(IsSoundRegion(r.view())) << c.name;
   }
 }
 

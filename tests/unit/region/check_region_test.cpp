@@ -6,45 +6,38 @@
 #include <string>
 #include <vector>
 
-#include "fake_windows.h"
 #include "region/agent_registry.h"
 #include "region/message_queue.h"
 #include "region/name_tree.h"
 #include "region/region_walk.h"
 #include "region/shared_store.h"
-#include "region_fixture.h"
+#include "region_builder.h"
+#include "sound_region.h"
 
 namespace kx::test {
 namespace {
 
 // An agent with one queued post, three store entries and a free hole.
-struct Sample {
-  RegionFixture r;
+struct Sample : RegionBuilder {
   RegionOffset agent = 0;
   RegionOffset record = 0;
   RegionOffset post = 0;
   RegionOffset hole = 0;
 
   Sample() {
-    FakeWindows windows;
-    EXPECT_EQ(ConnectResult::kConnected, RegisterAgent(r.view(), "agent", windows, agent));
-    record = ResolveAgentRecord(r.view(), agent);
+    agent = Agent("agent");
+    record = Record(agent);
     Packet p;
     p.WriteInt32(1);
-    post = EnqueueMessage(r.view(), record + kRecordPostQueue, 0, p);
-    StoreSet(r.view(), "m", CellValue::Int32(1));
-    StoreSet(r.view(), "f", CellValue::Int32(2));
-    StoreSet(r.view(), "t", CellValue::Int32(3));
-    hole = AllocateBlock(r.view(), 40);
-    EXPECT_NE(0, AllocateBlock(r.view(), 1));
-    FreeBlock(r.view(), hole);
+    post = Post(agent, p);
+    StoreThreeKeys();
+    hole = Hole(40);
   }
-  RegionOffset Store(const char* key) { return FindNode(r.view(), kStoreRoot, key); }
 };
 
 TEST(CheckRegion, AcceptsFreshAndPopulatedRegions) {
   RegionFixture fresh;
-  EXPECT_TRUE(CheckRegion(fresh.view()).ok) << CheckRegion(fresh.view()).violation;
+  EXPECT_TRUE(IsSoundRegion(fresh.view()));
   Sample s;
   const RegionCheckResult result = CheckRegion(s.r.view());
   EXPECT_TRUE(result.ok) << result.violation;
@@ -79,15 +72,15 @@ TEST(CheckRegion, ReportsTheFirstViolationInWords) {
       {"tree out of order",
        [](Sample& s) {
          // Swap the key blocks of f and t.
-         const int32_t f = s.r.Word(s.Store("f") + kNodeName);
-         const int32_t t = s.r.Word(s.Store("t") + kNodeName);
-         s.r.SetWord(s.Store("f") + kNodeName, t);
-         s.r.SetWord(s.Store("t") + kNodeName, f);
+         const int32_t f = s.r.Word(s.StoreNode("f") + kNodeName);
+         const int32_t t = s.r.Word(s.StoreNode("t") + kNodeName);
+         s.r.SetWord(s.StoreNode("f") + kNodeName, t);
+         s.r.SetWord(s.StoreNode("t") + kNodeName, f);
        },
        "key order"},
       {"wrong parent link",
-       [](Sample& s) { s.r.SetWord(s.Store("t") + kNodeParent, s.Store("f")); }, "parent"},
-      {"tree cycle", [](Sample& s) { s.r.SetWord(s.Store("t") + kNodeLeft, s.Store("m")); },
+       [](Sample& s) { s.r.SetWord(s.StoreNode("t") + kNodeParent, s.StoreNode("f")); }, "parent"},
+      {"tree cycle", [](Sample& s) { s.r.SetWord(s.StoreNode("t") + kNodeLeft, s.StoreNode("m")); },
        "store"},
       {"record without magic", [](Sample& s) { s.r.SetWord(s.record, 0); }, "magic"},
       {"record of another size", [](Sample& s) { s.r.SetWord(s.agent + kNodeValueLength, 48); },
@@ -96,8 +89,8 @@ TEST(CheckRegion, ReportsTheFirstViolationInWords) {
        "post queue"},
       {"queue length beyond its block", [](Sample& s) { s.r.SetWord(s.post + kQueueLength, 100); },
        "length"},
-      {"store node without a cell", [](Sample& s) { s.r.SetWord(s.Store("m") + kNodeValue, 0); },
-       "value block"},
+      {"store node without a cell",
+       [](Sample& s) { s.r.SetWord(s.StoreNode("m") + kNodeValue, 0); }, "value block"},
   };
   for (const ViolationCase& c : cases) {
     Sample s;
@@ -113,7 +106,7 @@ TEST(CheckRegion, ReportsTheFirstViolationInWords) {
 // the walk must still not visit that child's subtree twice.
 TEST(WalkTree, VisitsNoNodeTwice) {
   Sample s;
-  const RegionOffset m = s.Store("m");
+  const RegionOffset m = s.StoreNode("m");
   s.r.SetWord(m + kNodeRight, s.r.Word(m + kNodeLeft));
   std::vector<int64_t> visited;
   const WalkResult walk = WalkTree(s.r.view(), kStoreRoot, [&](const TreeNodeInfo& node) {

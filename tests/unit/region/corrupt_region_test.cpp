@@ -7,22 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "fake_windows.h"
 #include "region/agent_registry.h"
 #include "region/check_region.h"
 #include "region/message_queue.h"
 #include "region/name_tree.h"
 #include "region/shared_store.h"
-#include "region_fixture.h"
+#include "region_builder.h"
 
 namespace kx::test {
 namespace {
 
 // A populated region: an agent with queued messages, store entries, a free
 // hole between used blocks.
-struct Populated {
-  RegionFixture r;
-  FakeWindows windows;
+struct Populated : RegionBuilder {
   RegionOffset agent = 0;
   RegionOffset record = 0;
   RegionOffset post = 0;
@@ -30,26 +27,21 @@ struct Populated {
   RegionOffset hole = 0;  // payload of a free 32-byte block
 
   Populated() {
-    EXPECT_EQ(ConnectResult::kConnected, RegisterAgent(r.view(), "agent", windows, agent));
-    record = ResolveAgentRecord(r.view(), agent);
+    agent = Agent("agent");
+    record = Record(agent);
     Packet p;
     p.WriteInt32(9);
-    post = EnqueueMessage(r.view(), record + kRecordPostQueue, 0, p);
-    direct = EnqueueMessage(r.view(), record + kRecordDirectQueue, agent, p);
-    StoreSet(r.view(), "m", CellValue::Int32(1));
-    StoreSet(r.view(), "f", CellValue::Int32(2));
-    StoreSet(r.view(), "t", CellValue::Int32(3));
-    hole = AllocateBlock(r.view(), 24);
-    EXPECT_NE(0, AllocateBlock(r.view(), 1));
-    FreeBlock(r.view(), hole);
+    post = Post(agent, p);
+    direct = Queue(DirectQueueOf(record), agent, p);
+    StoreThreeKeys();
+    hole = Hole(24);
   }
-  RegionOffset StoreNode(const char* key) { return FindNode(r.view(), kStoreRoot, key); }
 };
 
 // Runs every operation once on the image; none may crash, hang or leave
 // the buffer. Returns nothing: the per-case expectations follow separately.
 void RunEveryOperation(RegionView& view, const Populated& p) {
-  FakeWindows windows;
+  FakeWindowSystem windows;
   Packet packet;
   packet.WriteNarrow("x");
   CheckRegion(view);
@@ -157,7 +149,7 @@ std::vector<CorruptCase> Cases() {
        [](Populated& p) { p.r.SetWord(p.agent + kNodeValue, kRegionSize - 8); },
        [](RegionView& v, Populated& p) {
          EXPECT_EQ(ResolveAgentRecord(v, p.agent), 0);
-         FakeWindows windows;
+         FakeWindowSystem windows;
          RegionOffset node = 0;
          EXPECT_EQ(RegisterAgent(v, "agent", windows, node), ConnectResult::kFailed);
        }},

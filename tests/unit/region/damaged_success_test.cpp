@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "fake_windows.h"
 #include "region/agent_registry.h"
 #include "region/message_queue.h"
 #include "region/name_tree.h"
 #include "region/shared_store.h"
-#include "region_fixture.h"
+#include "region_builder.h"
 
 namespace kx::test {
 namespace {
@@ -24,9 +23,7 @@ constexpr int32_t kPastTheMapping = static_cast<int32_t>(kRegionSize) + 64;
 // A region with an agent "agent" (no window: the next registration takes it
 // over) holding two posts, the store keys m (top, two children), f and t,
 // and three used blocks x, a and keeper around a free block b.
-struct Image {
-  RegionFixture r;
-  FakeWindows windows;
+struct Image : RegionBuilder {
   RegionOffset agent = 0;
   RegionOffset record = 0;
   RegionOffset first = 0;
@@ -36,23 +33,17 @@ struct Image {
   RegionOffset b = 0;
 
   Image() {
-    EXPECT_EQ(ConnectResult::kConnected, RegisterAgent(r.view(), "agent", windows, agent));
-    record = ResolveAgentRecord(r.view(), agent);
+    agent = Agent("agent");
+    record = Record(agent);
     Packet p;
     p.WriteInt32(9);
-    first = EnqueueMessage(r.view(), PostQueueOf(record), 0, p);
-    second = EnqueueMessage(r.view(), PostQueueOf(record), 0, p);
-    StoreSet(r.view(), "m", CellValue::Int32(1));
-    StoreSet(r.view(), "f", CellValue::Int32(2));
-    StoreSet(r.view(), "t", CellValue::Int32(3));
-    x = AllocateBlock(r.view(), 24);
-    a = AllocateBlock(r.view(), 24);
-    b = AllocateBlock(r.view(), 24);
-    EXPECT_NE(0, AllocateBlock(r.view(), 1));
-    FreeBlock(r.view(), b);
+    first = Post(agent, p);
+    second = Post(agent, p);
+    StoreThreeKeys();
+    x = Block(24);
+    a = Block(24);
+    b = Hole(24);
   }
-  RegionOffset StoreNode(const char* key) { return FindNode(r.view(), kStoreRoot, key); }
-  RegionOffset Cell(const char* key) { return r.Word(StoreNode(key) + kNodeValue); }
 };
 
 int64_t StoredNumber(const RegionView& view, const char* key) {

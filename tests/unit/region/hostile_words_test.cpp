@@ -5,14 +5,13 @@
 
 #include <string>
 
-#include "fake_windows.h"
 #include "region/agent_registry.h"
 #include "region/allocator.h"
-#include "region/check_region.h"
 #include "region/message_queue.h"
 #include "region/name_tree.h"
 #include "region/shared_store.h"
-#include "region_fixture.h"
+#include "region_builder.h"
+#include "sound_region.h"
 
 namespace kx::test {
 namespace {
@@ -21,28 +20,17 @@ constexpr char kText[] = "welcome to the attack server";
 
 // Two agents, a queued post to the first and a stored text: the targets
 // that a rewritten link points a healthy call at.
-class HostileWordTest : public ::testing::Test {
+class HostileWordTest : public ::testing::Test, protected RegionBuilder {
  protected:
   void SetUp() override {
-    game_ = Register("kx_vngame_1_name_", 0x10);
-    im_ = Register("kx_im_name_", 0x20);
-    post_ = EnqueueMessage(r_.view(), PostQueueOf(Record(game_)), 0, PostPacket());
-    ASSERT_NE(0, post_);
-    ASSERT_TRUE(StoreSet(r_.view(), "motd", CellValue::Narrow(kText, sizeof kText - 1)));
-    ASSERT_TRUE(StoreSet(r_.view(), "count", CellValue::Int32(7)));
-    ASSERT_TRUE(CheckRegion(r_.view()).ok);
+    game_ = Agent("kx_vngame_1_name_", 0x10);
+    im_ = Agent("kx_im_name_", 0x20);
+    post_ = Post(game_, PostPacket());
+    Store("motd", CellValue::Narrow(kText, sizeof kText - 1));
+    Store("count", CellValue::Int32(7));
+    ASSERT_TRUE(IsSoundRegion(r.view()));
   }
 
-  RegionOffset Register(const char* name, uint64_t window) {
-    RegionOffset node = 0;
-    EXPECT_EQ(ConnectResult::kConnected, RegisterAgent(r_.view(), name, windows_, node));
-    PublishRecordWindow(r_.view(), ResolveAgentRecord(r_.view(), node), window);
-    windows_.live.insert(window);
-    return node;
-  }
-  RegionOffset Record(RegionOffset node) { return ResolveAgentRecord(r_.view(), node); }
-  RegionOffset StoreNode(const char* key) { return FindNode(r_.view(), kStoreRoot, key); }
-  RegionOffset Cell(const char* key) { return r_.Word(StoreNode(key) + kNodeValue); }
   static Packet PostPacket() {
     Packet packet;
     packet.command = 5;
@@ -50,19 +38,17 @@ class HostileWordTest : public ::testing::Test {
     return packet;
   }
   std::string Text(const char* key) {
-    const auto value = StoreLookup(r_.view(), key);
+    const auto value = StoreLookup(r.view(), key);
     return value ? value->narrow : "<absent>";
   }
   // The post is still queued to the game, whole.
   void ExpectPostIntact() {
     Packet out;
-    ASSERT_EQ(post_, DequeueMessage(r_.view(), post_, &out));
+    ASSERT_EQ(post_, DequeueMessage(r.view(), post_, &out));
     EXPECT_EQ(PostPacket().bytes, out.bytes);
     EXPECT_EQ(5, out.command);
   }
 
-  RegionFixture r_;
-  FakeWindows windows_;
   RegionOffset game_ = 0;
   RegionOffset im_ = 0;
   RegionOffset post_ = 0;
@@ -70,12 +56,12 @@ class HostileWordTest : public ::testing::Test {
 
 TEST_F(HostileWordTest, AnAppendToAQueueWhosePrevLinkNamesAStoredTextWritesNothing) {
   const RegionOffset head = PostQueueOf(Record(im_));
-  r_.SetWord(head + kQueuePrev, Cell("motd"));
-  const std::vector<uint8_t> before = r_.bytes();
+  r.SetWord(head + kQueuePrev, Cell("motd"));
+  const std::vector<uint8_t> before = r.bytes();
   for (int32_t check : {0, im_}) {
-    EXPECT_EQ(0, EnqueueMessage(r_.view(), head, check, PostPacket()));
+    EXPECT_EQ(0, EnqueueMessage(r.view(), head, check, PostPacket()));
   }
-  EXPECT_EQ(before, r_.bytes());
+  EXPECT_EQ(before, r.bytes());
   EXPECT_EQ(kText, Text("motd"));
 }
 
@@ -83,8 +69,8 @@ TEST_F(HostileWordTest, AnAppendToAnEmptyQueueWithAForeignPrevLinkIsRefused) {
   // The head's next still names the head: the prev link alone was rewritten
   // to the game's queued post.
   const RegionOffset head = DirectQueueOf(Record(im_));
-  r_.SetWord(head + kQueuePrev, post_);
-  EXPECT_EQ(0, EnqueueMessage(r_.view(), head, im_, PostPacket()));
+  r.SetWord(head + kQueuePrev, post_);
+  EXPECT_EQ(0, EnqueueMessage(r.view(), head, im_, PostPacket()));
   ExpectPostIntact();
 }
 
@@ -98,74 +84,74 @@ TEST_F(HostileWordTest, ReplacingAValueWhoseLinkNamesAQueuedPostLeavesThePost) {
   };
   for (const auto& c : lengths) {
     SCOPED_TRACE(c.what);
-    RegionFixture saved = r_;
+    RegionFixture saved = r;
     const RegionOffset node = StoreNode("count");
-    r_.SetWord(node + kNodeValue, post_);
+    r.SetWord(node + kNodeValue, post_);
     if (c.length != 0) {
-      r_.SetWord(node + kNodeValueLength, c.length);
+      r.SetWord(node + kNodeValueLength, c.length);
     }
-    EXPECT_TRUE(StoreSet(r_.view(), "count", CellValue::Int32(8)));
-    EXPECT_EQ(8, StoreLookup(r_.view(), "count")->number);
+    EXPECT_TRUE(StoreSet(r.view(), "count", CellValue::Int32(8)));
+    EXPECT_EQ(8, StoreLookup(r.view(), "count")->number);
     ExpectPostIntact();
-    EXPECT_TRUE(CheckRegion(r_.view()).ok) << CheckRegion(r_.view()).violation;
-    r_ = saved;
+    EXPECT_TRUE(IsSoundRegion(r.view()));
+    r = saved;
   }
 }
 
 TEST_F(HostileWordTest, RemovingAnEntryWhoseLinkNamesAnotherEntrysCellKeepsThatCell) {
   const RegionOffset node = StoreNode("count");
-  r_.SetWord(node + kNodeValue, Cell("motd"));
-  EXPECT_TRUE(StoreRemove(r_.view(), "count"));
-  EXPECT_FALSE(StoreExists(r_.view(), "count"));
+  r.SetWord(node + kNodeValue, Cell("motd"));
+  EXPECT_TRUE(StoreRemove(r.view(), "count"));
+  EXPECT_FALSE(StoreExists(r.view(), "count"));
   EXPECT_EQ(kText, Text("motd"));
   // Had the cell been released, the next allocation would reuse it.
-  ASSERT_TRUE(StoreSet(r_.view(), "fresh", CellValue::Narrow("0123456789abcdef0123", 20)));
+  ASSERT_TRUE(StoreSet(r.view(), "fresh", CellValue::Narrow("0123456789abcdef0123", 20)));
   EXPECT_EQ(kText, Text("motd"));
-  EXPECT_TRUE(CheckRegion(r_.view()).ok) << CheckRegion(r_.view()).violation;
+  EXPECT_TRUE(IsSoundRegion(r.view()));
 }
 
 TEST_F(HostileWordTest, AnHonestReplaceAndRemoveStillReleaseTheOldCell) {
   const RegionOffset old = Cell("motd");
-  ASSERT_TRUE(StoreSet(r_.view(), "motd", CellValue::Int32(1)));
-  EXPECT_EQ(0, r_.Word(old - kBlockPayload + kBlockSizeTag) & kInUseBit);
+  ASSERT_TRUE(StoreSet(r.view(), "motd", CellValue::Int32(1)));
+  EXPECT_EQ(0, r.Word(old - kBlockPayload + kBlockSizeTag) & kInUseBit);
   const RegionOffset cell = Cell("count");
-  ASSERT_TRUE(StoreRemove(r_.view(), "count"));
-  EXPECT_EQ(0, r_.Word(cell - kBlockPayload + kBlockSizeTag) & kInUseBit);
+  ASSERT_TRUE(StoreRemove(r.view(), "count"));
+  EXPECT_EQ(0, r.Word(cell - kBlockPayload + kBlockSizeTag) & kInUseBit);
 }
 
 TEST_F(HostileWordTest, ADisconnectWhoseNodeNamesAnotherAgentsRecordLeavesThatRecord) {
   const RegionOffset imRecord = Record(im_);
-  const RegionOffset imPost = EnqueueMessage(r_.view(), PostQueueOf(imRecord), 0, PostPacket());
+  const RegionOffset imPost = EnqueueMessage(r.view(), PostQueueOf(imRecord), 0, PostPacket());
   ASSERT_NE(0, imPost);
-  r_.SetWord(game_ + kNodeValue, imRecord);
-  EXPECT_FALSE(UnregisterAgent(r_.view(), game_, windows_));
-  EXPECT_TRUE(windows_.destroyed.empty());
-  EXPECT_EQ(0, FindAgentNode(r_.view(), "kx_vngame_1_name_")) << "the name was its own";
+  r.SetWord(game_ + kNodeValue, imRecord);
+  EXPECT_FALSE(UnregisterAgent(r.view(), game_, windows));
+  EXPECT_TRUE(windows.destroyed.empty());
+  EXPECT_EQ(0, FindAgentNode(r.view(), "kx_vngame_1_name_")) << "the name was its own";
   EXPECT_EQ(imRecord, Record(im_));
-  EXPECT_EQ(0x20u, RecordWindow(r_.view(), imRecord));
-  EXPECT_TRUE(QueueHoldsNode(r_.view(), PostQueueOf(imRecord), imPost));
-  EXPECT_TRUE(CheckRegion(r_.view()).ok) << CheckRegion(r_.view()).violation;
+  EXPECT_EQ(0x20u, RecordWindow(r.view(), imRecord));
+  EXPECT_TRUE(QueueHoldsNode(r.view(), PostQueueOf(imRecord), imPost));
+  EXPECT_TRUE(IsSoundRegion(r.view()));
 }
 
 TEST_F(HostileWordTest, ATakeoverWhoseNodeNamesAnotherAgentsRecordFails) {
   // The game died; its node now names the IM client's record.
-  windows_.live.erase(0x10);
+  windows.live.erase(0x10);
   const RegionOffset imRecord = Record(im_);
-  r_.SetWord(game_ + kNodeValue, imRecord);
-  windows_.live.erase(0x20);
+  r.SetWord(game_ + kNodeValue, imRecord);
+  windows.live.erase(0x20);
   RegionOffset node = 0;
-  EXPECT_EQ(ConnectResult::kFailed, RegisterAgent(r_.view(), "kx_vngame_1_name_", windows_, node));
-  EXPECT_EQ(0x20u, RecordWindow(r_.view(), imRecord));
+  EXPECT_EQ(ConnectResult::kFailed, RegisterAgent(r.view(), "kx_vngame_1_name_", windows, node));
+  EXPECT_EQ(0x20u, RecordWindow(r.view(), imRecord));
   EXPECT_EQ(imRecord, Record(im_));
 }
 
 TEST_F(HostileWordTest, AValueLinkNamingABlockOfAnotherSizeIsNotTakenForAValue) {
   // A record-sized block is no 5-byte cell.
   const RegionOffset gameRecord = Record(game_);
-  r_.SetWord(StoreNode("count") + kNodeValue, gameRecord);
-  ASSERT_TRUE(StoreSet(r_.view(), "count", CellValue::Int32(2)));
+  r.SetWord(StoreNode("count") + kNodeValue, gameRecord);
+  ASSERT_TRUE(StoreSet(r.view(), "count", CellValue::Int32(2)));
   EXPECT_EQ(gameRecord, Record(game_));
-  EXPECT_TRUE(QueueHoldsNode(r_.view(), PostQueueOf(gameRecord), post_));
+  EXPECT_TRUE(QueueHoldsNode(r.view(), PostQueueOf(gameRecord), post_));
 }
 
 // A key block released between two free neighbours merges into them and
@@ -199,8 +185,7 @@ TEST(StaleBlockTest, RemovingAnEntryWhoseLinkNamesItsOwnKeyBlockReleasesItOnce) 
 
   EXPECT_TRUE(StoreRemove(view, key));
   EXPECT_FALSE(StoreExists(view, key));
-  const RegionCheckResult check = CheckRegion(view);
-  EXPECT_TRUE(check.ok) << check.violation;
+  EXPECT_TRUE(IsSoundRegion(view));
   // The key's neighbours, its old place and the node's merged with the rest
   // of the area into one free block.
   const int64_t merged = blocks[2] - kBlockPayload;

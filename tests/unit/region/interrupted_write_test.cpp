@@ -12,6 +12,7 @@
 #include "region/region_access.h"
 #include "region/shared_store.h"
 #include "region_fixture.h"
+#include "sound_region.h"
 
 namespace kx::test {
 namespace {
@@ -83,7 +84,7 @@ TEST(InterruptedRemoval, EveryPrefixKeepsTheOtherNamesOrIsNamedByCheckRegion) {
       ASSERT_TRUE(StoreRemove(whole.view(), shape.removed)) << shape.what;
       writes = counter.Written();
     }
-    ASSERT_TRUE(CheckRegion(whole.view()).ok) << shape.what;
+    ASSERT_TRUE(IsSoundRegion(whole.view())) << shape.what;
     EXPECT_EQ("", Lost(whole, shape)) << shape.what;
     for (int64_t k = 0; k < writes; ++k) {
       RegionFixture r = Built(shape);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "region/check_region.h"
 #include "region_fixture.h"
+#include "sound_region.h"
 
 namespace kx::test {
 namespace {
@@ -60,7 +60,7 @@ TEST(DequeueMessage, PostsComeOutInEnqueueOrder) {
   }
   EXPECT_EQ(q.Word(q.head() + kQueueNext), q.head());
   EXPECT_TRUE(QueueIsEmpty(q.view(), q.head()));
-  EXPECT_TRUE(CheckRegion(q.view()).ok) << CheckRegion(q.view()).violation;
+  EXPECT_TRUE(IsSoundRegion(q.view()));
 }
 
 TEST(OldestMessage, IsTheFirstNodeAndNoneForAnEmptyQueue) {
@@ -245,7 +245,7 @@ TEST(DiscardNewestMessage, TakesBackOnlyTheNewest) {
   EXPECT_EQ(q.Word(q.head() + kQueuePrev), older);
   EXPECT_EQ(q.Word(older + kQueueNext), q.head());
   EXPECT_FALSE(CheckMessageOffset(q.view(), newer, 0));
-  EXPECT_TRUE(CheckRegion(q.view()).ok) << CheckRegion(q.view()).violation;
+  EXPECT_TRUE(IsSoundRegion(q.view()));
 }
 
 TEST(PurgeQueue, ReleasesEveryNodeBackToTheFreeList) {

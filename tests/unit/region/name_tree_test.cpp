@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "region/check_region.h"
 #include "region/region_walk.h"
 #include "region_fixture.h"
+#include "sound_region.h"
 
 namespace kx::test {
 namespace {
@@ -192,7 +192,7 @@ TEST(RemoveNode, PredecessorTakesTheTwoChildPlace) {
     std::erase(remaining, c.removed);
     std::sort(remaining.begin(), remaining.end());
     EXPECT_EQ(KeysInOrder(r.view(), kStoreRoot), remaining) << c.name;
-    EXPECT_TRUE(CheckRegion(r.view()).ok) << c.name << ": " << CheckRegion(r.view()).violation;
+    EXPECT_TRUE(IsSoundRegion(r.view())) << c.name;
   }
 }
 
@@ -210,7 +210,7 @@ TEST(RemoveNode, LiftsThePredecessorsLeftSubtree) {
   EXPECT_EQ(r.Word(j + kNodeLeft), f);
   EXPECT_EQ(r.Word(f + kNodeRight), h);
   EXPECT_EQ(r.Word(h + kNodeParent), f);
-  EXPECT_TRUE(CheckRegion(r.view()).ok) << CheckRegion(r.view()).violation;
+  EXPECT_TRUE(IsSoundRegion(r.view()));
 }
 
 TEST(RemoveNode, OnlyNodeEmptiesTreeAndFreesKeyAndNodeBlocksNotTheValue) {

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "fake_windows.h"
+#include "fake_window_system.h"
 #include "region/agent_registry.h"
-#include "region/check_region.h"
 #include "region/message_queue.h"
 #include "region/shared_store.h"
 #include "region_fixture.h"
+#include "sound_region.h"
 
 namespace kx::test {
 namespace {
@@ -241,7 +241,7 @@ class RandomRun {
 
   std::mt19937 rng_;
   RegionFixture r_;
-  FakeWindows windows_;
+  FakeWindowSystem windows_;
   std::vector<RawBlock> raw_;
   std::map<std::string, ModelValue> store_;
   std::map<std::string, ModelAgent> agents_;
@@ -254,8 +254,7 @@ TEST_P(RandomOperations, KeepTheInvariantsAndReleaseToTheInitialImage) {
   for (int step = 0; step < 10000; ++step) {
     run.Step();
     if (step % 10 == 0) {
-      const RegionCheckResult check = CheckRegion(run.region().view());
-      ASSERT_TRUE(check.ok) << "after step " << step << ": " << check.violation;
+      ASSERT_TRUE(IsSoundRegion(run.region().view())) << "after step " << step;
     }
     if (step % 500 == 0) {
       run.VerifyModel();
@@ -263,8 +262,7 @@ TEST_P(RandomOperations, KeepTheInvariantsAndReleaseToTheInitialImage) {
   }
   run.VerifyModel();
   run.ReleaseEverything();
-  const RegionCheckResult check = CheckRegion(run.region().view());
-  ASSERT_TRUE(check.ok) << check.violation;
+  ASSERT_TRUE(IsSoundRegion(run.region().view()));
   EXPECT_TRUE(CanonicalImage(run.region().bytes()) == InitialImage());
 }
 

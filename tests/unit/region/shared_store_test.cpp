@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "region/check_region.h"
 #include "region/name_tree.h"
 #include "region_fixture.h"
+#include "sound_region.h"
 
 namespace kx::test {
 namespace {
@@ -65,7 +65,7 @@ TEST_F(StoreTest, CellsTakeTheirEncodedLength) {
   ASSERT_TRUE(empty.has_value());
   EXPECT_EQ(empty->tag, ValueTag::kNarrowText);
   EXPECT_EQ(empty->narrow, "");
-  EXPECT_TRUE(CheckRegion(r.view()).ok) << CheckRegion(r.view()).violation;
+  EXPECT_TRUE(IsSoundRegion(r.view()));
 }
 
 TEST_F(StoreTest, ReplacingKeepsOneNodeAndFreesTheOldCell) {
@@ -78,7 +78,32 @@ TEST_F(StoreTest, ReplacingKeepsOneNodeAndFreesTheOldCell) {
   EXPECT_EQ(r.Word(node + kNodeLeft) | r.Word(node + kNodeRight), 0);
   EXPECT_EQ(r.Word(oldCell - 4) & kInUseBit, 0);
   EXPECT_EQ(StoreLookup(r.view(), "k")->tag, ValueTag::kInt32);
-  EXPECT_TRUE(CheckRegion(r.view()).ok) << CheckRegion(r.view()).violation;
+  EXPECT_TRUE(IsSoundRegion(r.view()));
+}
+
+// What a value holds as it is set, replaced by a larger one and by a number
+// again, and removed: a key, a node and a cell, of which only the cell
+// changes.
+TEST_F(StoreTest, AValueTakesKeyNodeAndCellAndReplacingSwapsOnlyTheCell) {
+  const BlockUse empty = UsedBlocks(r.view());
+  ASSERT_TRUE(StoreSet(r.view(), "r", CellValue::Int32(1)));
+  const BlockUse withNumber = UsedBlocks(r.view());
+  EXPECT_EQ(empty.blocks + 3, withNumber.blocks) << "key, node and cell";
+
+  const std::string text(200, 't');
+  ASSERT_TRUE(StoreSet(r.view(), "r", CellValue::Narrow(text.data(), 200)));
+  const BlockUse withText = UsedBlocks(r.view());
+  EXPECT_EQ(withNumber.blocks, withText.blocks);
+  EXPECT_GT(withText.bytes, withNumber.bytes);
+  ASSERT_TRUE(StoreSet(r.view(), "r", CellValue::Int32(2)));
+  EXPECT_EQ(withNumber, UsedBlocks(r.view()));
+  EXPECT_EQ(StoreLookup(r.view(), "r")->number, 2);
+
+  EXPECT_TRUE(StoreRemove(r.view(), "r"));
+  EXPECT_EQ(empty, UsedBlocks(r.view()));
+  EXPECT_FALSE(StoreExists(r.view(), "r"));
+  EXPECT_FALSE(StoreRemove(r.view(), "r"));
+  EXPECT_TRUE(IsSoundRegion(r.view()));
 }
 
 TEST_F(StoreTest, RemovalFreesKeyNodeAndCell) {

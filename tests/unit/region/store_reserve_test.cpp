@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "region/check_region.h"
 #include "region/message_queue.h"
 #include "region/name_tree.h"
 #include "region/shared_store.h"
 #include "region_fixture.h"
+#include "sound_region.h"
 
 namespace kx::test {
 namespace {
@@ -70,7 +70,7 @@ TEST_F(StoreReserveTest, AFilledStoreLeavesTheReserveToMessages) {
   }
   EXPECT_GE(posts, 4096) << "the reserve holds 4,096 posts of 224 bytes";
   EXPECT_EQ(posts, free / 256) << "posts may take the reserve to its last block";
-  EXPECT_TRUE(CheckRegion(r_.view()).ok) << CheckRegion(r_.view()).violation;
+  EXPECT_TRUE(IsSoundRegion(r_.view()));
 
   // Once the messages are taken, the region is as the store left it.
   while (const RegionOffset oldest = OldestMessage(r_.view(), head_)) {
@@ -112,7 +112,7 @@ TEST_F(StoreReserveTest, AtTheReserveAWriteMayTakeNoMoreThanItGivesBack) {
   EXPECT_EQ(text, StoreLookup(r_.view(), FillKey(0).c_str())->narrow);
   EXPECT_EQ(4, StoreLookup(r_.view(), FillKey(1).c_str())->number);
   EXPECT_EQ(2, StoreLookup(r_.view(), "new")->number);
-  EXPECT_TRUE(CheckRegion(r_.view()).ok) << CheckRegion(r_.view()).violation;
+  EXPECT_TRUE(IsSoundRegion(r_.view()));
 }
 
 TEST(HasFreeBytes, CountsEveryFreeBlockAndStopsAtDamage) {
@@ -142,6 +142,29 @@ TEST(HasFreeBytes, CountsEveryFreeBlockAndStopsAtDamage) {
   // So is a listed block that is in use.
   r.SetWord(firstFree + kBlockSizeTag, 64 | kInUseBit);
   EXPECT_FALSE(HasFreeBytes(r.view(), free));
+}
+
+// A value that the filled store cannot hold in its new form keeps its old
+// one, a new key is refused, and once the keys are gone the new form fits.
+TEST_F(StoreReserveTest, AFilledStoreKeepsTheOldValueUntilRoomIsGivenBack) {
+  const std::string old = "old value";
+  ASSERT_TRUE(StoreSet(r_.view(), "victim", CellValue::Narrow(old.data(), 9)));
+  const int keys = FillStore(r_.view());
+  ASSERT_GT(keys, 8);
+
+  const std::string larger(4096, 'n');
+  const CellValue largerValue = CellValue::Narrow(larger.data(), 4096);
+  EXPECT_FALSE(StoreSet(r_.view(), "victim", largerValue));
+  EXPECT_EQ(StoreLookup(r_.view(), "victim")->narrow, old);
+  EXPECT_FALSE(StoreSet(r_.view(), "victim.new", CellValue::Int64(1)));
+  EXPECT_FALSE(StoreExists(r_.view(), "victim.new"));
+
+  for (int key = 0; key < keys; ++key) {
+    ASSERT_TRUE(StoreRemove(r_.view(), FillKey(key).c_str())) << FillKey(key);
+  }
+  EXPECT_TRUE(StoreSet(r_.view(), "victim", largerValue));
+  EXPECT_EQ(StoreLookup(r_.view(), "victim")->narrow, larger);
+  EXPECT_TRUE(IsSoundRegion(r_.view()));
 }
 
 }  // namespace

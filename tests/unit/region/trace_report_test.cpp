@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "fake_windows.h"
 #include "region/agent_registry.h"
 #include "region/message_queue.h"
-#include "region_fixture.h"
+#include "region_builder.h"
 #include "trace/trace_sink.h"
 
 namespace kx::test {
@@ -31,7 +30,7 @@ std::string Event(TraceEventKind kind, const std::string& name, int64_t count) {
   return std::to_string(static_cast<int>(kind)) + " " + name + " " + std::to_string(count);
 }
 
-class RegionTraceTest : public ::testing::Test {
+class RegionTraceTest : public ::testing::Test, protected RegionBuilder {
  protected:
   void SetUp() override {
     InstallTraceSink(&sink_);
@@ -39,32 +38,22 @@ class RegionTraceTest : public ::testing::Test {
   }
   void TearDown() override { InstallTraceSink(nullptr); }
 
-  RegionOffset Register(const char* name, uint64_t window) {
-    RegionOffset node = 0;
-    EXPECT_EQ(ConnectResult::kConnected, RegisterAgent(r_.view(), name, windows_, node));
-    PublishRecordWindow(r_.view(), ResolveAgentRecord(r_.view(), node), window);
-    windows_.live.insert(window);
-    return node;
-  }
-  void Post(RegionOffset node, int count) {
+  void PostEmpty(RegionOffset node, int count) {
     for (int i = 0; i < count; ++i) {
-      ASSERT_NE(0, EnqueueMessage(r_.view(), PostQueueOf(ResolveAgentRecord(r_.view(), node)), 0,
-                                  Packet{}));
+      Post(node, Packet{});
     }
   }
 
-  RegionFixture r_;
-  FakeWindows windows_;
   RecordingSink sink_;
 };
 
 TEST_F(RegionTraceTest, ATakeoverAndAnUnregistrationCountTheNodesTheyDrop) {
-  const RegionOffset dead = Register("kx_im_name_", 0x10);
-  Post(dead, 3);
-  windows_.live.clear();
-  const RegionOffset again = Register("kx_im_name_", 0x20);
-  Post(again, 2);
-  UnregisterAgent(r_.view(), again, windows_);
+  const RegionOffset dead = Agent("kx_im_name_", 0x10);
+  PostEmpty(dead, 3);
+  windows.live.clear();
+  const RegionOffset again = Agent("kx_im_name_", 0x20);
+  PostEmpty(again, 2);
+  UnregisterAgent(r.view(), again, windows);
   const std::vector<std::string> expected = {
       Event(TraceEventKind::kTakeover, "kx_im_name_", 0),
       Event(TraceEventKind::kPurge, "kx_im_name_", 3),
@@ -74,9 +63,9 @@ TEST_F(RegionTraceTest, ATakeoverAndAnUnregistrationCountTheNodesTheyDrop) {
 }
 
 TEST_F(RegionTraceTest, ALiveHolderIsNotedAndWoken) {
-  Register("kx_im_name_", 0x10);
+  Agent("kx_im_name_", 0x10);
   RegionOffset node = 0;
-  EXPECT_EQ(ConnectResult::kNameHeld, RegisterAgent(r_.view(), "kx_im_name_", windows_, node));
+  EXPECT_EQ(ConnectResult::kNameHeld, RegisterAgent(r.view(), "kx_im_name_", windows, node));
   const FailureNote note = TakeFailureNote();
   EXPECT_EQ(TraceReason::kNameHeld, note.reason);
   EXPECT_EQ(0x10, note.value);
@@ -85,8 +74,8 @@ TEST_F(RegionTraceTest, ALiveHolderIsNotedAndWoken) {
 }
 
 TEST_F(RegionTraceTest, EachRefusalNotesItsReasonAndOffset) {
-  const RegionOffset node = Register("kx_im_name_", 0x10);
-  const RegionOffset head = PostQueueOf(ResolveAgentRecord(r_.view(), node));
+  const RegionOffset node = Agent("kx_im_name_", 0x10);
+  const RegionOffset head = PostQueueOf(ResolveAgentRecord(r.view(), node));
   struct Case {
     const char* name;
     std::function<void()> fail;
@@ -100,17 +89,17 @@ TEST_F(RegionTraceTest, EachRefusalNotesItsReasonAndOffset) {
   const Case cases[] = {
       {"region full",
        [&] {
-         ASSERT_NE(0, EnqueueMessage(r_.view(), head, 0, large));
-         EXPECT_EQ(0, EnqueueMessage(r_.view(), head, 0, large));
+         ASSERT_NE(0, EnqueueMessage(r.view(), head, 0, large));
+         EXPECT_EQ(0, EnqueueMessage(r.view(), head, 0, large));
        },
        TraceReason::kRegionFull, kRegionSize / 2 + 24},
-      {"packet too large", [&] { EXPECT_EQ(0, EnqueueMessage(r_.view(), head, 0, huge)); },
+      {"packet too large", [&] { EXPECT_EQ(0, EnqueueMessage(r.view(), head, 0, huge)); },
        TraceReason::kPacketTooLarge, kRegionSize + 1},
-      {"record", [&] { EXPECT_EQ(0, ResolveAgentRecord(r_.view(), node + 4)); },
+      {"record", [&] { EXPECT_EQ(0, ResolveAgentRecord(r.view(), node + 4)); },
        TraceReason::kRecordRefused, node + 4},
-      {"offset", [&] { EXPECT_FALSE(CheckMessageOffset(r_.view(), 4096, 7)); },
+      {"offset", [&] { EXPECT_FALSE(CheckMessageOffset(r.view(), 4096, 7)); },
        TraceReason::kOffsetRefused, 4096},
-      {"queue", [&] { EXPECT_EQ(0, EnqueueMessage(r_.view(), 8, 0, Packet{})); },
+      {"queue", [&] { EXPECT_EQ(0, EnqueueMessage(r.view(), 8, 0, Packet{})); },
        TraceReason::kQueueRefused, 8},
   };
   for (const Case& c : cases) {

@@ -11,9 +11,9 @@
 #include "crafted_region.h"
 #include "region/allocator.h"
 #include "region/block_words.h"
-#include "region/check_region.h"
 #include "region/message_queue.h"
 #include "region_fixture.h"
+#include "sound_region.h"
 
 namespace kx::test {
 namespace {
@@ -41,7 +41,7 @@ TEST(FreeListWalk, ALinkThatRunsBackwardsEndsTheWalkAsDamage) {
   crafted::LinkFreeList(r.view(), blocks, kTailSentinel);
   EXPECT_EQ(tail + kBlockPayload, AllocateBlock(r.view(), 64))
       << "the same blocks in address order serve the request";
-  EXPECT_TRUE(CheckRegion(r.view()).ok) << CheckRegion(r.view()).violation;
+  EXPECT_TRUE(IsSoundRegion(r.view()));
 }
 
 TEST(PurgeWalk, AnHonestQueueBehindALongFreeListIsReleasedWhole) {
@@ -67,7 +67,7 @@ TEST(PurgeWalk, AnHonestQueueBehindALongFreeListIsReleasedWhole) {
     EXPECT_TRUE(PurgeQueue(q.view, q.head, &released));
     EXPECT_EQ(40000, released);
     InitQueueHead(q.view, q.head);
-    EXPECT_TRUE(CheckRegion(q.view).ok) << CheckRegion(q.view).violation;
+    EXPECT_TRUE(IsSoundRegion(q.view));
   }
 }
 
@@ -96,7 +96,7 @@ TEST(PurgeWalk, ACycleThatMissesTheHeadEndsAtTheLinkThatBreaks) {
   EXPECT_FALSE(PurgeQueue(q.view, q.head, &released));
   EXPECT_EQ(1000, released) << "the nodes up to the broken link are released";
   InitQueueHead(q.view, q.head);
-  EXPECT_TRUE(CheckRegion(q.view).ok) << CheckRegion(q.view).violation;
+  EXPECT_TRUE(IsSoundRegion(q.view));
 }
 
 }  // namespace

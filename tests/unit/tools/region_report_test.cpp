@@ -4,10 +4,10 @@
 
 #include <cstring>
 #include <map>
-#include <set>
 #include <vector>
 
 #include "crafted_region.h"
+#include "fake_window_system.h"
 #include "region/agent_registry.h"
 #include "region/allocator.h"
 #include "region/message_queue.h"
@@ -20,26 +20,6 @@
 namespace kx {
 namespace {
 
-// Windows that exist are the ones the test says exist, all of process 77;
-// every question about a window is counted.
-class FakeWindows : public WindowSystemPort, public WindowOwnerPort {
- public:
-  std::set<uint64_t> live;
-  std::map<uint64_t, int> asked;
-  std::map<uint64_t, int> ownersAsked;
-  bool IsWindow(uint64_t window) override {
-    ++asked[window];
-    return live.count(window) != 0;
-  }
-  WindowOwner FindOwner(uint64_t window) override {
-    ++ownersAsked[window];
-    return {77, "C:\\Games\\im client.exe"};
-  }
-  void BringToForeground(uint64_t) override {}
-  bool PostWake(uint64_t, RegionOffset) override { return true; }
-  void DestroyAgentWindow(uint64_t) override {}
-};
-
 int64_t BlockSize(int64_t n) {
   return (n + 15) & ~int64_t{7};
 }
@@ -51,6 +31,7 @@ class InspectedRegion : public ::testing::Test {
  protected:
   void SetUp() override {
     InitializeRegion(view_);
+    windows_.owner = {77, "C:\\Games\\im client.exe"};
     im_ = Register("kx_im_name_", 0x10042);
     windows_.live.insert(0x10042);
     game_ = Register("kx_vngame_old_name_", 0x20077);
@@ -101,7 +82,7 @@ class InspectedRegion : public ::testing::Test {
 
   std::vector<uint8_t> bytes_ = std::vector<uint8_t>(kRegionSize);
   RegionView view_{bytes_.data(), bytes_.size()};
-  FakeWindows windows_;
+  test::FakeWindowSystem windows_;
   RegionOffset im_ = 0;
   RegionOffset game_ = 0;
   int64_t usedBytes_ = 0;
@@ -326,10 +307,10 @@ TEST(RegionReportOnGarbage, AnyImageGivesAReportWithoutFaults) {
   }
   const std::vector<std::vector<uint8_t>> images = {image, std::vector<uint8_t>(4096, 0xFF),
                                                     std::vector<uint8_t>(20, 0)};
-  // Every window that a record names lives.
-  class AllLive : public WindowOwnerPort {
+  // Every window that a record names lives, in one process.
+  struct AllLive : test::FakeWindowSystem {
+    AllLive() { owner = {1, "x.exe"}; }
     bool IsWindow(uint64_t) override { return true; }
-    WindowOwner FindOwner(uint64_t) override { return {1, "x.exe"}; }
   } windows;
   for (std::vector<uint8_t> bytes : images) {
     RegionView view(bytes.data(), bytes.size());

@@ -9,7 +9,6 @@
 #include "region/check_region.h"
 #include "region/message_queue.h"
 #include "region/region_walk.h"
-#include "region_fixture.h"
 #include "win32/region_snapshot.h"
 
 namespace kx::test {
@@ -76,18 +75,7 @@ int64_t RegionSnapshot::QueueDepth(const std::string& name, QueueKind kind) cons
 }
 
 BlockUse RegionSnapshot::Blocks() const {
-  BlockUse use;
-  if (!Taken()) {
-    return use;
-  }
-  WalkBlocks(View(), [&](const BlockInfo& block) {
-    if (block.inUse) {
-      ++use.blocks;
-      use.bytes += block.size;
-    }
-    return true;
-  });
-  return use;
+  return Taken() ? UsedBlocks(View()) : BlockUse{};
 }
 
 bool RegionSnapshot::Addressed(RegionOffset node, int32_t check) const {

@@ -11,17 +11,11 @@
 #include "region/layout.h"
 #include "region/region_view.h"
 #include "region/region_walk.h"
+#include "region_fixture.h"
 
 namespace kx::test {
 
 enum class QueueKind { kPost, kDirect };
-
-// Blocks in use in the block area and their bytes, the guards included.
-struct BlockUse {
-  int64_t blocks = 0;
-  int64_t bytes = 0;
-  bool operator==(const BlockUse&) const = default;
-};
 
 class RegionSnapshot {
  public:

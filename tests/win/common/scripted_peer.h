@@ -1,4 +1,4 @@
-// Runs the scripted peer (scripted_peer.exe, tests/win/peer) as a child
+// Runs the scripted peer (scripted_peer.exe, tests/win/scripted_peer) as a child
 // process of a test and reads the open line it prints first.
 #pragma once
 

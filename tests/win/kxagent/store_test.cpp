@@ -1,5 +1,7 @@
 // The shared store through ordinals 27 to 40, across processes and against
-// the region's blocks.
+// the region's blocks. What the region does with the values (the blocks a
+// value takes, a store too full for a new one) is tested natively, in
+// tests/unit/region.
 #include <string>
 #include <vector>
 
@@ -90,74 +92,6 @@ TEST_F(StoreTest, KindsDoNotConvert) {
       EXPECT_EQ(sameKind ? stored.answer : absent, ReadHere(read.getVerb, stored.key));
     }
   }
-}
-
-TEST_F(StoreTest, ReplacingFreesTheOldCellAndRemovingFreesAllThreeBlocks) {
-  const Ordinals& kx = Kx();
-  ASSERT_EQ(0, kx.AgentConnectByString("blocks"));
-  RegionProbe probe;
-  const BlockUse empty = probe.Blocks();
-  kx.SharedValueSetInt32("r", 1);
-  const BlockUse withNumber = probe.Blocks();
-  EXPECT_EQ(empty.blocks + 3, withNumber.blocks) << "key, node and cell";
-
-  kx.SharedValueSetString("r", std::string(200, 't').c_str());
-  const BlockUse withText = probe.Blocks();
-  EXPECT_EQ(withNumber.blocks, withText.blocks);
-  EXPECT_GT(withText.bytes, withNumber.bytes);
-  kx.SharedValueSetInt32("r", 2);
-  EXPECT_EQ(withNumber, probe.Blocks());
-  EXPECT_STREQ("", kx.SharedValueGetString("r"));
-  EXPECT_EQ(2, kx.SharedValueGetInt32("r"));
-
-  EXPECT_TRUE(kx.SharedValueRemove("r"));
-  EXPECT_EQ(empty, probe.Blocks());
-  EXPECT_FALSE(kx.SharedValueExists("r"));
-  EXPECT_FALSE(kx.SharedValueRemove("r"));
-  EXPECT_EQ("", probe.Violation());
-}
-
-// Sets texts of falling size under new keys until even the smallest no
-// longer fits; the keys that were stored.
-std::vector<std::string> FillTheRegion() {
-  const Ordinals& kx = Kx();
-  std::vector<std::string> keys;
-  for (size_t size = 1 << 20;; size /= 2) {
-    const std::string text(size, 'f');
-    for (;;) {
-      const std::string key = "fill." + std::to_string(keys.size());
-      kx.SharedValueSetString(key.c_str(), text.c_str());
-      if (!kx.SharedValueExists(key.c_str())) {
-        break;
-      }
-      keys.push_back(key);
-    }
-    if (size == 0) {
-      return keys;
-    }
-  }
-}
-
-TEST_F(StoreTest, SetThatTheFullRegionCannotHoldKeepsTheOldValue) {
-  const Ordinals& kx = Kx();
-  ASSERT_EQ(0, kx.AgentConnectByString("full"));
-  kx.SharedValueSetString("victim", "old value");
-  const std::vector<std::string> keys = FillTheRegion();
-  ASSERT_GT(keys.size(), 8u);
-
-  const std::string larger(4096, 'n');
-  kx.SharedValueSetString("victim", larger.c_str());
-  EXPECT_STREQ("old value", kx.SharedValueGetString("victim"));
-  kx.SharedValueSetInt64("victim.new", 1);
-  EXPECT_FALSE(kx.SharedValueExists("victim.new"));
-
-  for (const auto& key : keys) {
-    ASSERT_TRUE(kx.SharedValueRemove(key.c_str())) << key;
-  }
-  kx.SharedValueSetString("victim", larger.c_str());
-  EXPECT_EQ(larger, kx.SharedValueGetString("victim"));
-  RegionProbe probe;
-  EXPECT_EQ("", probe.Violation());
 }
 
 TEST_F(StoreTest, BeforeAnyConnectSettersChangeNothingAndGettersFindNothing) {

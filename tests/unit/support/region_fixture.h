@@ -50,4 +50,12 @@ std::vector<uint8_t> CanonicalImage(const std::vector<uint8_t>& region);
 // never handed out, left aside).
 int64_t FreeBytes(const RegionView& region);
 
+// Blocks in use in the block area and their bytes, the guards included.
+struct BlockUse {
+  int64_t blocks = 0;
+  int64_t bytes = 0;
+  bool operator==(const BlockUse&) const = default;
+};
+BlockUse UsedBlocks(const RegionView& region);
+
 }  // namespace kx::test

@@ -30,4 +30,16 @@ int64_t FreeBytes(const RegionView& region) {
   return free;
 }
 
+BlockUse UsedBlocks(const RegionView& region) {
+  BlockUse use;
+  WalkBlocks(region, [&](const BlockInfo& block) {
+    if (block.inUse) {
+      ++use.blocks;
+      use.bytes += block.size;
+    }
+    return true;
+  });
+  return use;
+}
+
 }  // namespace kx::test

@@ -43,17 +43,18 @@ class ScriptArgs {
       : args_(args), error_(error) {}
 
   std::optional<PeerScript> Parse() {
-    if (args_.empty() || Modes().find(args_[0]) == Modes().end()) {
+    if (args_.AtEnd() || Modes().find(args_.Peek()) == Modes().end()) {
       Fail(
           "the first argument is the mode: listen, hold-mutex, queue, send, post-flood or "
           "filter");
       return std::nullopt;
     }
-    const ModeShape& shape = Modes().find(args_[0])->second;
+    mode_ = args_.Next();
+    const ModeShape& shape = Modes().find(mode_)->second;
     script_.mode = shape.mode;
     std::vector<std::string> positional;
-    for (pos_ = 1; pos_ < args_.size();) {
-      const std::string& arg = args_[pos_++];
+    while (!args_.AtEnd()) {
+      const std::string& arg = args_.Next();
       if (!IsOptionArgument(arg)) {
         positional.push_back(arg);
       } else if (!TakeOption(arg)) {
@@ -61,7 +62,7 @@ class ScriptArgs {
       }
     }
     if (positional.size() < shape.least || positional.size() > shape.most) {
-      Fail("mode " + args_[0] + ": wrong number of arguments");
+      Fail("mode " + mode_ + ": wrong number of arguments");
       return std::nullopt;
     }
     return TakePositional(positional) ? std::optional<PeerScript>(script_) : std::nullopt;
@@ -103,7 +104,8 @@ class ScriptArgs {
   }
 
   bool TakeOption(const std::string& arg) {
-    const auto [name, inlineValue] = SplitOptionToken(arg);
+    const OptionToken token = SplitOptionToken(arg);
+    const auto [name, inlineValue] = token;
     ListenScript& listen = script_.listen;
     const bool listening = script_.mode == PeerScript::Mode::kListen;
     if (listening && !inlineValue && TakeFlag(name)) {
@@ -111,7 +113,7 @@ class ScriptArgs {
     }
     if (listening && name == "--reply") {
       std::string ruleError;
-      const auto value = Value(name, inlineValue);
+      const auto value = Value(token);
       auto rule = value ? ParseReplyRule(*value, ruleError) : std::nullopt;
       if (!rule) {
         return value ? Fail("--reply: " + ruleError) : false;
@@ -119,16 +121,16 @@ class ScriptArgs {
       listen.reply = std::move(*rule);
       return true;
     }
-    if (listening && name == "--cross-send" && !inlineValue && pos_ + 2 <= args_.size()) {
-      listen.crossSendEvent = args_[pos_++];
-      listen.crossSendTarget = args_[pos_++];
+    if (listening && name == "--cross-send" && !inlineValue && args_.Left() >= 2) {
+      listen.crossSendEvent = args_.Next();
+      listen.crossSendTarget = args_.Next();
       return true;
     }
     if (script_.mode == PeerScript::Mode::kHoldMutex && name == "--for") {
-      const auto value = Value(name, inlineValue);
+      const auto value = Value(token);
       return value && (ReadNumber(*value, script_.holdMilliseconds) || Fail("--for: bad value"));
     }
-    return Fail("option " + arg + " is unknown to mode " + args_[0]);
+    return Fail("option " + arg + " is unknown to mode " + mode_);
   }
 
   bool TakeFlag(std::string_view name) {
@@ -144,16 +146,12 @@ class ScriptArgs {
     return flag != nullptr;
   }
 
-  std::optional<std::string> Value(std::string_view name,
-                                   std::optional<std::string_view> inlineValue) {
-    if (inlineValue) {
-      return std::string(*inlineValue);
+  std::optional<std::string> Value(const OptionToken& option) {
+    std::optional<std::string> value = args_.ValueOf(option);
+    if (!value) {
+      Fail("option " + std::string(option.name) + " needs a value");
     }
-    if (pos_ == args_.size()) {
-      Fail("option " + std::string(name) + " needs a value");
-      return std::nullopt;
-    }
-    return args_[pos_++];
+    return value;
   }
 
   bool Fail(const std::string& message) {
@@ -161,9 +159,10 @@ class ScriptArgs {
     return false;
   }
 
-  const std::vector<std::string>& args_;
+  ArgumentCursor args_;
   std::string& error_;
-  size_t pos_ = 0;
+  // The mode word, the first argument.
+  std::string mode_;
   PeerScript script_;
 };
 

@@ -3,24 +3,13 @@
 #include <algorithm>
 #include <random>
 
+#include "fake_window_system.h"
 #include "region/agent_registry.h"
 #include "region/allocator.h"
 #include "region/block_words.h"
 #include "region/message_queue.h"
 
 namespace kx::crafted {
-
-namespace {
-
-class NoWindows : public WindowSystemPort {
- public:
-  bool IsWindow(uint64_t) override { return false; }
-  void BringToForeground(uint64_t) override {}
-  bool PostWake(uint64_t, RegionOffset) override { return false; }
-  void DestroyAgentWindow(uint64_t) override {}
-};
-
-}  // namespace
 
 std::vector<RegionOffset> ReserveFragments(RegionView& region, int64_t count) {
   std::vector<RegionOffset> payloads;
@@ -109,7 +98,7 @@ int64_t NodesInBytes(int64_t bytes) {
 WalledQueue::WalledQueue(int64_t fragments, int64_t posts, int wall)
     : bytes(static_cast<size_t>(kRegionSize), 0), view(bytes.data(), bytes.size()) {
   InitializeRegion(view);
-  NoWindows windows;
+  test::FakeWindowSystem windows;
   RegionOffset node = 0;
   if (RegisterAgent(view, "agent", windows, node) != ConnectResult::kConnected) {
     return;
