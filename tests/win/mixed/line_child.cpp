@@ -4,11 +4,23 @@
 
 namespace kx::test {
 
+namespace {
+
+// Whether the program file is built for `architecture`.
+bool BuiltFor(const std::wstring& path, Architecture architecture) {
+  DWORD type = 0;
+  return GetBinaryTypeW(path.c_str(), &type) &&
+         type == (architecture == Architecture::kX86 ? SCS_32BIT_BINARY : SCS_64BIT_BINARY);
+}
+
+}  // namespace
+
 LineChild::LineChild(Architecture architecture, const std::wstring& program)
     : ChildProcess(ProgramOf(architecture, program), L""),
       architecture_(architecture),
       path_(BesideTestExecutable(ProgramOf(architecture, program) + L".exe")) {
-  ready_ = Started() && ReadLineStartingWith("ready") != kEndOfOutput;
+  ready_ =
+      Started() && BuiltFor(path_, architecture) && ReadLineStartingWith("ready") != kEndOfOutput;
 }
 
 LineChild::~LineChild() {

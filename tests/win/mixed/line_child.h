@@ -20,7 +20,8 @@ class LineChild : public ChildProcess {
   LineChild(const LineChild&) = delete;
   LineChild& operator=(const LineChild&) = delete;
 
-  // Whether it started and printed its "ready" line.
+  // Whether it started from a program built for its architecture and
+  // printed its "ready" line.
   bool Ready() const { return ready_; }
   Architecture Arch() const { return architecture_; }
   // Where the program was started from, as a full path.

@@ -5,10 +5,10 @@
 // several). Texts and agent names in answers travel as hex; a region of "-"
 // is the center region.
 //
-//   ready pid=<pid> bits=<32|64>                  printed first
+//   ready pid=<pid>                         printed first
 //   open <agent> <region> [aged]            ->  open result=<r>
 //       aged: the agent's window gets a handle whose low 32 bits have the
-//       top bit set (see AgeHandleSlot)
+//       top bit set (see AgeHandleSlot); result -1 when none came
 //   close <agent>                           ->  result=<r>
 //   post <from> <to> <command> [<hex>]      ->  result=<r>
 //   request <from> <to> <command> [<hex>]   ->  result=<r> command=<c> text=<hex>
@@ -408,8 +408,7 @@ std::string RunCommand(Agents& agents, const std::vector<std::string>& words) {
 }  // namespace kx::test
 
 int main() {
-  kx::test::PrintLine("ready pid=" + std::to_string(GetCurrentProcessId()) +
-                      " bits=" + std::to_string(sizeof(void*) * 8));
+  kx::test::PrintLine("ready pid=" + std::to_string(GetCurrentProcessId()));
   kx::test::Agents agents;
   std::string line;
   while (std::getline(std::cin, line)) {

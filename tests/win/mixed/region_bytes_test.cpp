@@ -3,6 +3,8 @@
 // bytes: only the window handles may differ, and each of those must be the
 // handle as an x64 process has it, whichever architecture wrote it. Then an
 // agent of each architecture reads what the other wrote.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,8 +23,6 @@
 namespace kx::test {
 namespace {
 
-// Agent "a" gets a window handle with the top bit of its low 32 bits set, so
-// that the x86 writer's handle is one that an x64 process sees sign-extended.
 // Agent "c" leaves again; "b" is opened a second time, which wakes it.
 struct Step {
   std::string command;
@@ -31,7 +31,7 @@ struct Step {
 
 std::vector<Step> Sequence(const std::string& region) {
   return {
-      {"open a " + region + " aged", "open result=0"},
+      {"open a " + region, "open result=0"},
       {"open b " + region, "open result=0"},
       {"open c " + region, "open result=0"},
       {"set-int32 a k.int32 -5", "result=0"},
@@ -64,6 +64,16 @@ struct SequenceRun {
   std::wstring wideRegion;
   std::unique_ptr<LineChild> agent;
 };
+
+// What link_agent answers when it got no window handle with the top bit
+// set. Wine hands out the handle slot freed last, with a generation count one
+// higher, which the aging takes to the top bit; another window system may
+// reuse its slots otherwise.
+constexpr char kNoAgedHandle[] = "open result=-1";
+
+bool UnderWine() {
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
 
 // The agents still open at the end, whose window fields alone may differ.
 const std::vector<std::string> kLiveAgents = {"a", "b"};
@@ -103,13 +113,17 @@ TEST(RegionBytes, EachWindowFieldHoldsTheHandleAsAnX64ProcessHasIt) {
     SCOPED_TRACE(ArchitectureName(architecture));
     SequenceRun run(architecture);
     ASSERT_TRUE(run.agent->Ready()) << "error " << run.agent->StartError();
-    ASSERT_EQ("open result=0", run.agent->Ask("open a " + run.region + " aged"));
+    const std::string aged = run.agent->Ask("open a " + run.region + " aged");
+    if (aged == kNoAgedHandle && !UnderWine()) {
+      GTEST_SKIP() << "the window system gave no handle with the top bit set";
+    }
+    ASSERT_EQ("open result=0", aged);
     ASSERT_EQ("open result=0", run.agent->Ask("open b " + run.region));
     const RegionSnapshot region(run.wideRegion);
     ASSERT_TRUE(region.Taken());
-    const uint64_t aged = region.AgentWindow("a");
-    EXPECT_EQ(0xFFFFFFFFu, aged >> 32) << std::hex << aged;
-    const std::set<uint64_t> recorded = {aged, region.AgentWindow("b")};
+    const uint64_t agedWindow = region.AgentWindow("a");
+    EXPECT_EQ(0xFFFFFFFFu, agedWindow >> 32) << std::hex << agedWindow;
+    const std::set<uint64_t> recorded = {agedWindow, region.AgentWindow("b")};
     EXPECT_EQ(AgentWindowsOf(run.agent->ProcessId(), run.wideRegion), recorded);
   }
 }
@@ -122,13 +136,18 @@ struct ReadCase {
 class WrittenByTheOther : public ::testing::TestWithParam<ReadCase> {};
 
 // The reader finds the writer's process from the window handle it reads in
-// the region, and reaches that window with a post and a request.
+// the region, an aged one that an x64 writer writes as 0xFFFFFFFF8xxxxxxx,
+// and reaches that window with a post and a request.
 TEST_P(WrittenByTheOther, TheReaderReachesTheWritersWindow) {
   const std::string region = std::string("kxmixed.read.") + ArchitectureName(GetParam().writer);
   auto writer = StartLinkAgent(GetParam().writer);
   auto reader = StartLinkAgent(GetParam().reader);
   ASSERT_TRUE(writer->Ready() && reader->Ready());
-  ASSERT_EQ("open result=0", writer->Ask("open w " + region + " aged"));
+  const std::string aged = writer->Ask("open w " + region + " aged");
+  if (aged == kNoAgedHandle && !UnderWine()) {
+    GTEST_SKIP() << "the window system gave no handle with the top bit set";
+  }
+  ASSERT_EQ("open result=0", aged);
   ASSERT_EQ("open result=0", reader->Ask("open r " + region));
 
   const std::string listing = reader->AskListing("list r");
