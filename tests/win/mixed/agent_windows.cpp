@@ -3,6 +3,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include "process_windows.h"
 #include "win32/scoped_handle.h"
 #include "win32/text_convert.h"
 
@@ -56,16 +57,9 @@ std::vector<std::string> LabelsOf(HANDLE object) {
 }  // namespace
 
 std::set<uint64_t> AgentWindowsOf(DWORD processId, const std::wstring& region) {
-  const std::wstring className = region + L"::cls";
   std::set<uint64_t> windows;
-  for (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, className.c_str(), nullptr);
-       window != nullptr;
-       window = FindWindowExW(HWND_MESSAGE, window, className.c_str(), nullptr)) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == processId) {
-      windows.insert(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(window)));
-    }
+  for (HWND window : MessageWindowsOf(processId, region + L"::cls")) {
+    windows.insert(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(window)));
   }
   return windows;
 }

@@ -13,7 +13,7 @@
 #include "kxlink.h"
 #include "line_child.h"
 #include "line_fields.h"
-#include "region/layout.h"
+#include "region/agent_registry.h"
 #include "region_probe.h"
 #include "region_snapshot.h"
 #include "win32/text_convert.h"
@@ -211,8 +211,8 @@ TEST_P(OneDesktop, ADeadNameIsTakenOverByTheOtherArchitecture) {
   game_->Kill();
   RegionProbe probe(true);
   ASSERT_TRUE(probe.Change([record](RegionView& region) {
-    const uint64_t window = region.U64(int64_t{record} + kRecordWindow);
-    region.SetU64(int64_t{record} + kRecordWindow, (window & 0xFFFFFFFFu) | 0xA5A5A5A500000000u);
+    const uint64_t window = RecordWindow(region, record);
+    PublishRecordWindow(region, record, (window & 0xFFFFFFFFu) | 0xA5A5A5A500000000u);
   }));
 
   auto taker = StartGame(GetParam().client);

@@ -12,7 +12,6 @@
 #include "agent/agent_names.h"
 #include "line_child.h"
 #include "line_fields.h"
-#include "region/layout.h"
 #include "region_compare.h"
 #include "region_snapshot.h"
 
@@ -67,30 +66,26 @@ void RunSequence(Architecture architecture, GameRun& run) {
 }
 
 // The agents still connected at the end, whose window fields alone may
-// differ.
+// differ (ClearWindowFields).
 const std::vector<std::string> kLiveAgents = {kIm, kGame};
 
 TEST(GameRegionBytes, TheSameSequenceLeavesTheSameBytesFromBothArchitectures) {
   std::vector<uint8_t> bytes[2];
-  std::vector<int64_t> windowFields[2];
+  std::vector<RegionOffset> records[2];
   const Architecture architectures[] = {Architecture::kX86, Architecture::kX64};
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(ArchitectureName(architectures[i]));
     ASSERT_FALSE(RegionSnapshot(Center()).Taken()) << "another process holds the center region";
     GameRun run;
     RunSequence(architectures[i], run);
-    const RegionSnapshot region(Center());
-    ASSERT_TRUE(region.Taken());
-    EXPECT_EQ("", region.Violation());
-    windowFields[i] = WindowFields(region, kLiveAgents);
+    EXPECT_EQ("", RegionSnapshot(Center()).Violation());
     bytes[i] = RegionBytes(Center());
     ASSERT_EQ(static_cast<size_t>(kRegionSize), bytes[i].size());
+    records[i] = ClearWindowFields(bytes[i], kLiveAgents);
   }
-  // Masked: the window field (AgentRecord + kRecordWindow) of each live
-  // record, at the same offsets in both.
-  ASSERT_EQ(windowFields[0], windowFields[1]);
-  ASSERT_EQ(0, std::count(windowFields[0].begin(), windowFields[0].end(), 0));
-  const std::vector<int64_t> differences = DifferencesOutside(bytes[0], bytes[1], windowFields[0]);
+  ASSERT_EQ(records[0], records[1]);
+  ASSERT_EQ(0, std::count(records[0].begin(), records[0].end(), 0));
+  const std::vector<int64_t> differences = Differences(bytes[0], bytes[1]);
   EXPECT_TRUE(differences.empty()) << DescribeDifferences(differences);
 }
 

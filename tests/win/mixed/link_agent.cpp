@@ -40,6 +40,7 @@
 
 #include "helper_lines.h"
 #include "kxlink.h"
+#include "process_windows.h"
 
 namespace kx::test {
 namespace {
@@ -141,21 +142,6 @@ void KXLINK_CALL Receive(void* context, const KxLinkMessage* message) {
   ++agent->receivedInAll;
 }
 
-// The message-only windows of `className` that belong to this process.
-std::set<HWND> OwnWindows(const std::wstring& className) {
-  std::set<HWND> windows;
-  for (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, className.c_str(), nullptr);
-       window != nullptr;
-       window = FindWindowExW(HWND_MESSAGE, window, className.c_str(), nullptr)) {
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (process == GetCurrentProcessId()) {
-      windows.insert(window);
-    }
-  }
-  return windows;
-}
-
 // The window system hands out a freed handle slot again with its 16-bit
 // generation count raised by one, and the generation makes the high word of
 // the handle. Menus are the cheapest handles to take and free: cycling one
@@ -198,7 +184,7 @@ class Agents {
       }
       auto agent = std::make_unique<Agent>();
       agent->className = std::wstring(region.begin(), region.end()) + L"::cls";
-      const std::set<HWND> before = OwnWindows(agent->className);
+      const std::set<HWND> before = MessageWindowsOf(GetCurrentProcessId(), agent->className);
       const KxLinkResult result =
           KxLinkOpen(name.c_str(), region.c_str(), &Receive, agent.get(), &agent->handle);
       if (result != KX_LINK_OK) {
@@ -235,7 +221,7 @@ class Agents {
 
  private:
   static bool HasNewAgedWindow(const std::wstring& className, const std::set<HWND>& before) {
-    for (HWND window : OwnWindows(className)) {
+    for (HWND window : MessageWindowsOf(GetCurrentProcessId(), className)) {
       if (before.count(window) == 0 && TopBitSet(window)) {
         return true;
       }

@@ -16,7 +16,6 @@
 #include "kxlink.h"
 #include "line_child.h"
 #include "line_fields.h"
-#include "region/layout.h"
 #include "region_compare.h"
 #include "region_snapshot.h"
 
@@ -75,7 +74,8 @@ bool UnderWine() {
   return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
 
-// The agents still open at the end, whose window fields alone may differ.
+// The agents still open at the end, whose window fields alone may differ
+// (ClearWindowFields).
 const std::vector<std::string> kLiveAgents = {"a", "b"};
 
 TEST(RegionBytes, TheSameSequenceLeavesTheSameBytesFromBothArchitectures) {
@@ -93,15 +93,14 @@ TEST(RegionBytes, TheSameSequenceLeavesTheSameBytesFromBothArchitectures) {
   EXPECT_EQ("", x86Region.Violation());
   EXPECT_EQ("", x64Region.Violation());
 
-  // The window field of each live record, AgentRecord + kRecordWindow: the
-  // only bytes that must differ between the two processes.
-  const std::vector<int64_t> windowFields = WindowFields(x64Region, kLiveAgents);
-  ASSERT_EQ(windowFields, WindowFields(x86Region, kLiveAgents));
-  ASSERT_EQ(0, std::count(windowFields.begin(), windowFields.end(), 0));
-  const std::vector<uint8_t> x86Bytes = RegionBytes(x86.wideRegion);
+  std::vector<uint8_t> x86Bytes = RegionBytes(x86.wideRegion);
+  std::vector<uint8_t> x64Bytes = RegionBytes(x64.wideRegion);
   ASSERT_EQ(static_cast<size_t>(kRegionSize), x86Bytes.size());
-  const std::vector<int64_t> differences =
-      DifferencesOutside(x86Bytes, RegionBytes(x64.wideRegion), windowFields);
+  ASSERT_EQ(static_cast<size_t>(kRegionSize), x64Bytes.size());
+  const std::vector<RegionOffset> records = ClearWindowFields(x64Bytes, kLiveAgents);
+  ASSERT_EQ(records, ClearWindowFields(x86Bytes, kLiveAgents));
+  ASSERT_EQ(0, std::count(records.begin(), records.end(), 0));
+  const std::vector<int64_t> differences = Differences(x86Bytes, x64Bytes);
   EXPECT_TRUE(differences.empty()) << DescribeDifferences(differences);
 }
 

@@ -1,6 +1,6 @@
 #include "region_compare.h"
 
-#include "region/layout.h"
+#include "region/agent_registry.h"
 #include "win32/region_snapshot.h"
 
 namespace kx::test {
@@ -16,29 +16,25 @@ std::vector<uint8_t> RegionBytes(const std::wstring& region) {
   return TakeRegionSnapshot(region, kCopyWaitMilliseconds).bytes;
 }
 
-std::vector<int64_t> WindowFields(const RegionSnapshot& region,
-                                  const std::vector<std::string>& agents) {
-  std::vector<int64_t> fields;
+std::vector<RegionOffset> ClearWindowFields(std::vector<uint8_t>& bytes,
+                                            const std::vector<std::string>& agents) {
+  RegionView region(bytes.data(), bytes.size());
+  std::vector<RegionOffset> records;
   for (const std::string& agent : agents) {
-    const RegionOffset record = region.AgentRecord(agent);
-    fields.push_back(record == 0 ? 0 : int64_t{record} + kRecordWindow);
+    const RegionOffset record = ResolveAgentRecord(region, FindAgentNode(region, agent.c_str()));
+    if (record != 0) {
+      PublishRecordWindow(region, record, 0);
+    }
+    records.push_back(record);
   }
-  return fields;
+  return records;
 }
 
-std::vector<int64_t> DifferencesOutside(const std::vector<uint8_t>& one,
-                                        const std::vector<uint8_t>& other,
-                                        const std::vector<int64_t>& windowFields) {
-  std::vector<bool> masked(one.size(), false);
-  for (const int64_t field : windowFields) {
-    for (int64_t at = field; at < field + 8 && at < static_cast<int64_t>(masked.size()); ++at) {
-      masked[static_cast<size_t>(at)] = true;
-    }
-  }
+std::vector<int64_t> Differences(const std::vector<uint8_t>& one,
+                                 const std::vector<uint8_t>& other) {
   std::vector<int64_t> differences;
   for (size_t at = 0; at < one.size() || at < other.size(); ++at) {
-    const bool outside = at >= one.size() || at >= other.size();
-    if (outside || (!masked[at] && one[at] != other[at])) {
+    if (at >= one.size() || at >= other.size() || one[at] != other[at]) {
       differences.push_back(static_cast<int64_t>(at));
     }
   }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "region_snapshot.h"
+#include "region/layout.h"
 
 namespace kx::test {
 
@@ -14,16 +14,18 @@ namespace kx::test {
 // cannot be copied.
 std::vector<uint8_t> RegionBytes(const std::wstring& region);
 
-// The window field (kRecordWindow) of each named agent's record: 0 for an
-// agent that is not registered.
-std::vector<int64_t> WindowFields(const RegionSnapshot& region,
-                                  const std::vector<std::string>& agents);
+// Clears, in a copy of a region, the window field of each named agent's
+// record (8 bytes at offset 8 of the record, as src/region/layout.h lays it
+// out): the one field that differs between two processes that run the same
+// sequence, for the region holds no process id and no time. The field is
+// cleared through the registry's own operation. The records' offsets come
+// back, 0 for an agent that is not registered.
+std::vector<RegionOffset> ClearWindowFields(std::vector<uint8_t>& bytes,
+                                            const std::vector<std::string>& agents);
 
-// The offsets at which two regions differ outside the eight bytes at each
-// of `windowFields`.
-std::vector<int64_t> DifferencesOutside(const std::vector<uint8_t>& one,
-                                        const std::vector<uint8_t>& other,
-                                        const std::vector<int64_t>& windowFields);
+// The offsets at which two regions differ.
+std::vector<int64_t> Differences(const std::vector<uint8_t>& one,
+                                 const std::vector<uint8_t>& other);
 
 // "<n> bytes differ, the first at: <offsets>" for a failure message.
 std::string DescribeDifferences(const std::vector<int64_t>& offsets);
