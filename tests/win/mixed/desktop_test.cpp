@@ -13,6 +13,7 @@
 #include "kxlink.h"
 #include "line_child.h"
 #include "line_fields.h"
+#include "peer_lines.h"
 #include "region/agent_registry.h"
 #include "region_probe.h"
 #include "region_snapshot.h"
@@ -82,7 +83,7 @@ TEST_P(OneDesktop, PostsGoBothWaysWithTheSendersName) {
   EXPECT_EQ("value=1", game_->Ask("post-im 7 " + Hex("to the im")));
   EXPECT_EQ("received=1", ClientAsk("pump-until", "1 5000"));
   const std::string post = ClientAsk("pop");
-  EXPECT_EQ("0", Field(post, "kind")) << post;
+  EXPECT_EQ(std::to_string(KX_LINK_POST), Field(post, "kind")) << post;
   EXPECT_EQ(Hex(kGame), Field(post, "sender")) << post;
   EXPECT_EQ("7", Field(post, "command")) << post;
   EXPECT_EQ(Hex("to the im"), Field(post, "text")) << post;
@@ -97,7 +98,7 @@ TEST_P(OneDesktop, RequestsGoBothWays) {
   EXPECT_EQ("value=1 command=6 text=" + Hex("answer"), game_->Ask("ask-im 5 " + Hex("question")));
   EXPECT_EQ("received=1", client_->ReadLine());
   const std::string request = ClientAsk("pop");
-  EXPECT_EQ("1", Field(request, "kind")) << request;
+  EXPECT_EQ(std::to_string(KX_LINK_REQUEST), Field(request, "kind")) << request;
   EXPECT_EQ(Hex(kGame), Field(request, "sender")) << request;
   EXPECT_EQ(Hex("question"), Field(request, "text")) << request;
 
@@ -114,7 +115,7 @@ TEST_P(OneDesktop, TwoRequestsCrossing) {
   client_->WriteLine(std::string("pump-until ") + kIm + " 1 5000");
   EXPECT_EQ("value=1 command=22 text=" + Hex("answer"), game_->Ask("ask-im 20"));
   EXPECT_EQ("received=1", client_->ReadLine());
-  EXPECT_EQ("0", Field(ClientAsk("pop"), "crossed"));
+  EXPECT_EQ(std::to_string(KX_LINK_OK), Field(ClientAsk("pop"), "crossed"));
   EXPECT_EQ("message command=21 text=" + Hex("crossing"), game_->Ask("pop"));
   EXPECT_EQ("empty", game_->Ask("pop"));
 }
@@ -231,15 +232,26 @@ TEST_P(OneDesktop, ADeadNameIsTakenOverByTheOtherArchitecture) {
   EXPECT_EQ("message command=4 text=" + Hex("to the taker"), taker->Ask("pop"));
 }
 
-// The mutex and the mapping that the client made carry the labels that let
-// low-integrity processes open them, and the game of the other architecture
-// opened them.
-TEST_P(OneDesktop, TheRegionsObjectsCarryTheLowIntegrityLabels) {
+// The low-integrity path of both architectures: the mutex and the mapping
+// that the client made carry the labels that let low-integrity processes open
+// them (the game of the other architecture opened them), and an agent window
+// of the game's architecture lets the agent messages in from lower levels
+// (the scripted peer's filter mode calls the library's filter on a window).
+// Wine runs every process at one level and enforces no label, so what comes
+// across levels is left to a Windows machine.
+TEST_P(OneDesktop, BothArchitecturesOpenTheWayForLowIntegrityAgents) {
   ASSERT_TRUE(centerWasFree_) << "the region was there before the client";
   const std::vector<std::string> labels = {"S-1-16-4096", "S-1-16-8192"};
   EXPECT_EQ(labels, MutexLabels(Center() + L"::mtx"));
   EXPECT_EQ(labels, MappingLabels(Center() + L"::shm"));
   EXPECT_EQ("value=1", game_->Ask("alive-im"));
+
+  ChildProcess filter(ProgramOf(GetParam().game, kScriptedPeer), L"filter");
+  ASSERT_TRUE(filter.Started()) << "error " << filter.StartError();
+  const std::string line = filter.ReadLine();
+  EXPECT_EQ("1", Field(line, "allowed")) << line;
+  EXPECT_EQ("ChangeWindowMessageFilterEx", Field(line, "call")) << line;
+  EXPECT_EQ(0, filter.WaitForExit());
 }
 
 INSTANTIATE_TEST_SUITE_P(Architectures, OneDesktop,

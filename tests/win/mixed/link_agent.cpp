@@ -49,8 +49,11 @@ constexpr int32_t kCrossingRequest = 20;
 constexpr int32_t kCrossingBack = 21;
 constexpr int32_t kCrossingAnswer = 22;
 constexpr uint32_t kCrossingMilliseconds = 5000;
-// Window handles that AgeHandleSlot tries before it gives up.
+// The opens an aged open tries before it gives up.
 constexpr int kAgingTries = 8;
+// The generation count has 16 bits: a slot handed out again this often has
+// had every generation.
+constexpr int kMostAgingCycles = 0x10000;
 
 void PrintLine(const std::string& line) {
   std::fputs((line + "\n").c_str(), stdout);
@@ -142,15 +145,15 @@ void KXLINK_CALL Receive(void* context, const KxLinkMessage* message) {
   ++agent->receivedInAll;
 }
 
-// The window system hands out a freed handle slot again with its 16-bit
-// generation count raised by one, and the generation makes the high word of
-// the handle. Menus are the cheapest handles to take and free: cycling one
+// Wine's window system hands out the handle slot freed last first, with its
+// 16-bit generation count raised by one, and the generation makes the high
+// word of the handle. Menus are the cheapest handles to take and free: cycling one
 // until its handle has the top bit of its low 32 bits set leaves a slot
 // whose next handle has it too, a handle that an x64 process sees sign-
 // extended (0xFFFFFFFF8xxxxxxx). The window that the next open makes
 // usually takes that slot.
 void AgeHandleSlot() {
-  for (;;) {
+  for (int cycle = 0; cycle < kMostAgingCycles; ++cycle) {
     HMENU menu = CreateMenu();
     const auto value = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(menu));
     DestroyMenu(menu);

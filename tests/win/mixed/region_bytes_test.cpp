@@ -22,12 +22,15 @@
 namespace kx::test {
 namespace {
 
-// Agent "c" leaves again; "b" is opened a second time, which wakes it.
 struct Step {
   std::string command;
   std::string answer;
 };
 
+// Three agents in one process store a value of each kind, replace one and
+// remove one, queue posts, answer a request and a request that crosses one
+// back; "b" is opened a second time, which queues a wake for it, and "c"
+// leaves again.
 std::vector<Step> Sequence(const std::string& region) {
   return {
       {"open a " + region, "open result=0"},
@@ -162,7 +165,7 @@ TEST_P(WrittenByTheOther, TheReaderReachesTheWritersWindow) {
   EXPECT_EQ("result=0", reader->Ask("post r w 7 " + Hex("read")));
   EXPECT_EQ("received=1", writer->Ask("pump-until w 1 5000"));
   const std::string post = writer->Ask("pop w");
-  EXPECT_EQ("0", Field(post, "kind")) << post;
+  EXPECT_EQ(std::to_string(KX_LINK_POST), Field(post, "kind")) << post;
   EXPECT_EQ(Hex("r"), Field(post, "sender")) << post;
   writer->WriteLine("pump-until w 2 5000");
   EXPECT_EQ("result=0 command=6 text=" + Hex("answer"), reader->Ask("request r w 5"));
