@@ -12,17 +12,21 @@
 //   unload growth=<bytes>
 //   loaded again and answered
 //   exiting with a holder
-#include <malloc.h>
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 
+#include "host_steps.h"
 #include "kxlink.h"
 #include "test_folder.h"
 #include "win32/scoped_handle.h"
 
 namespace {
+
+using kx::test::BindExport;
+using kx::test::FailStep;
+using kx::test::HeapBytesInUse;
+using kx::test::PrintLine;
 
 constexpr char kRegion[] = "kx_link_unload_region";
 constexpr char kAgent[] = "kx_link_unload";
@@ -33,7 +37,7 @@ constexpr DWORD kWait = 30000;
 constexpr int32_t kAnswer = 42;
 
 enum Failure : int {
-  kLoad = 10,
+  kLoad = kx::test::kLoadStep,
   kOpen,
   kHeldResults,
   kClose,
@@ -42,17 +46,6 @@ enum Failure : int {
   kUnloadLeak,
   kLoadedAgain,
 };
-
-[[noreturn]] void Fail(Failure step) {
-  std::printf("failed step=%d error=%lu\n", static_cast<int>(step), GetLastError());
-  std::fflush(stdout);
-  ExitProcess(static_cast<UINT>(step));
-}
-
-void PrintLine(const std::string& line) {
-  std::fputs((line + "\n").c_str(), stdout);
-  std::fflush(stdout);
-}
 
 // The exports this host uses, bound by name.
 struct Library {
@@ -71,15 +64,6 @@ struct Library {
   KxLinkAgent* agent = nullptr;
 };
 
-template <typename Function>
-void Bind(HMODULE module, Function& slot, const char* name) {
-  const FARPROC address = GetProcAddress(module, name);
-  if (address == nullptr) {
-    Fail(kLoad);
-  }
-  slot = reinterpret_cast<Function>(reinterpret_cast<void*>(address));
-}
-
 // Answers a request with kAnswer.
 void KXLINK_CALL Answer(void* context, const KxLinkMessage* message) {
   const auto& kx = *static_cast<const Library*>(context);
@@ -93,21 +77,21 @@ void KXLINK_CALL Answer(void* context, const KxLinkMessage* message) {
 void LoadAndOpen(Library& kx) {
   kx.module = LoadLibraryW(kx::test::BesideTestExecutable(L"kxlink.dll").c_str());
   if (kx.module == nullptr) {
-    Fail(kLoad);
+    FailStep(kLoad);
   }
-  Bind(kx.module, kx.open, "KxLinkOpen");
-  Bind(kx.module, kx.close, "KxLinkClose");
-  Bind(kx.module, kx.request, "KxLinkRequest");
-  Bind(kx.module, kx.packetCreate, "KxLinkPacketCreate");
-  Bind(kx.module, kx.writeInt32, "KxLinkPacketWriteInt32");
-  Bind(kx.module, kx.readInt32, "KxLinkPacketReadInt32");
-  Bind(kx.module, kx.writeWide, "KxLinkPacketWriteWideUtf8");
-  Bind(kx.module, kx.readWide, "KxLinkPacketReadWideUtf8");
-  Bind(kx.module, kx.listAgents, "KxLinkListAgents");
-  Bind(kx.module, kx.listKeys, "KxLinkStoreListKeys");
-  Bind(kx.module, kx.listCount, "KxLinkListCount");
+  BindExport(kx.module, kx.open, "KxLinkOpen");
+  BindExport(kx.module, kx.close, "KxLinkClose");
+  BindExport(kx.module, kx.request, "KxLinkRequest");
+  BindExport(kx.module, kx.packetCreate, "KxLinkPacketCreate");
+  BindExport(kx.module, kx.writeInt32, "KxLinkPacketWriteInt32");
+  BindExport(kx.module, kx.readInt32, "KxLinkPacketReadInt32");
+  BindExport(kx.module, kx.writeWide, "KxLinkPacketWriteWideUtf8");
+  BindExport(kx.module, kx.readWide, "KxLinkPacketReadWideUtf8");
+  BindExport(kx.module, kx.listAgents, "KxLinkListAgents");
+  BindExport(kx.module, kx.listKeys, "KxLinkStoreListKeys");
+  BindExport(kx.module, kx.listCount, "KxLinkListCount");
   if (kx.open(kAgent, kRegion, Answer, &kx, &kx.agent) != KX_LINK_OK) {
-    Fail(kOpen);
+    FailStep(kOpen);
   }
 }
 
@@ -149,10 +133,10 @@ DWORD WINAPI HoldResults(void* argument) {
 HANDLE StartHolder(Holder& holder) {
   HANDLE thread = CreateThread(nullptr, 0, HoldResults, &holder, 0, nullptr);
   if (thread == nullptr || WaitForSingleObject(holder.holding, kWait) != WAIT_OBJECT_0) {
-    Fail(kWorkerHung);
+    FailStep(kWorkerHung);
   }
   if (!holder.ok) {
-    Fail(kHeldResults);
+    FailStep(kHeldResults);
   }
   return thread;
 }
@@ -167,33 +151,20 @@ void UnloadWhileHeld() {
   Holder holder{&kx, holding.Get(), release.Get()};
   const kx::ScopedHandle thread(StartHolder(holder));
   if (!TakeResults(kx)) {
-    Fail(kHeldResults);
+    FailStep(kHeldResults);
   }
   if (kx.close(kx.agent) != KX_LINK_OK) {
-    Fail(kClose);
+    FailStep(kClose);
   }
   FreeLibrary(kx.module);
   if (GetModuleHandleW(L"kxlink.dll") != nullptr) {
-    Fail(kStillLoaded);
+    FailStep(kStillLoaded);
   }
   PrintLine("unloaded while held");
   SetEvent(holder.release);
   if (WaitForSingleObject(thread.Get(), kWait) != WAIT_OBJECT_0) {
-    Fail(kWorkerHung);
+    FailStep(kWorkerHung);
   }
-}
-
-// The bytes in use in the C runtime's heap, which the library shares with
-// this host. Only this thread runs while it is counted.
-size_t HeapBytesInUse() {
-  _HEAPINFO entry{};
-  size_t used = 0;
-  while (_heapwalk(&entry) == _HEAPOK) {
-    if (entry._useflag == _USEDENTRY) {
-      used += entry._size;
-    }
-  }
-  return used;
 }
 
 // Unloading frees the results of every thread, also of one that still runs:
@@ -206,7 +177,7 @@ void UnloadFreesEveryThreadsResults() {
   const size_t growth = after > before ? after - before : 0;
   PrintLine("unload growth=" + std::to_string(growth));
   if (growth >= kHugeText) {
-    Fail(kUnloadLeak);
+    FailStep(kUnloadLeak);
   }
 }
 
@@ -222,7 +193,7 @@ void LoadAgainAndWork() {
                         kx.request(kx.agent, kAgent, request, reply, kWait) == KX_LINK_OK &&
                         kx.readInt32(reply, &answer) == KX_LINK_OK && answer == kAnswer;
   if (!answered || kx.close(kx.agent) != KX_LINK_OK) {
-    Fail(kLoadedAgain);
+    FailStep(kLoadedAgain);
   }
   FreeLibrary(kx.module);
   PrintLine("loaded again and answered");
