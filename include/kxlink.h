@@ -190,7 +190,7 @@ KXLINK_API KxLinkResult KXLINK_CALL KxLinkPacketCreate(KxLinkPacket** packet);
  * A packet handle is not an address, and no call reads memory through it:
  * the calls that get a destroyed packet, or a callback's packet after the
  * callback returned, report KX_LINK_CLOSED_HANDLE (in a 32-bit process until
- * the handle's slot has been taken 16,384 times since, in a 64-bit one for
+ * the handle's slot has been taken 16,383 times since, in a 64-bit one for
  * good). */
 KXLINK_API KxLinkResult KXLINK_CALL KxLinkPacketDestroy(KxLinkPacket* packet);
 /* Back to the state of a new packet: KX_LINK_INVALID_COMMAND, no values. */
