@@ -53,7 +53,7 @@ struct World {
     test::FakeAgent second(desktop, "kx_im_name_", nullptr);
     desktop.windows.SetState(im.Window(), test::FakeWindows::State::kStopped);
     Packet reply;
-    (void)SendToAgent(game, "kx_im_name_", packet, reply);
+    (void)RequestToAgent(game, "kx_im_name_", packet, reply);
     desktop.windows.SetState(im.Window(), test::FakeWindows::State::kPumping);
     CollectOffsets();
     image = desktop.bytes;

@@ -129,7 +129,8 @@ typedef int32_t KxLinkResult;
 #define KX_LINK_READ_ONLY 19
 /* The text or packet is larger than the format can carry (2^31 - 1 bytes). */
 #define KX_LINK_TOO_LARGE 20
-/* Memory ran out, or the process has 1024 agents open. */
+/* Memory ran out, or the process has 1024 agents open, or 4,194,304
+ * packets or lists (262,144 in a 32-bit process). */
 #define KX_LINK_OUT_OF_MEMORY 21
 /* An unexpected failure inside the library. */
 #define KX_LINK_INTERNAL_ERROR 22
@@ -186,8 +187,11 @@ typedef struct KxLinkPacket KxLinkPacket;
 /* A new empty packet into `*packet`. Any thread. */
 KXLINK_API KxLinkResult KXLINK_CALL KxLinkPacketCreate(KxLinkPacket** packet);
 /* Frees a packet made by KxLinkPacketCreate; null is KX_LINK_NULL_ARGUMENT.
- * A destroyed packet is not to be used again: the calls that still get it
- * report KX_LINK_CLOSED_HANDLE as long as its memory was not reused. */
+ * A packet handle is not an address, and no call reads memory through it:
+ * the calls that get a destroyed packet, or a callback's packet after the
+ * callback returned, report KX_LINK_CLOSED_HANDLE (in a 32-bit process until
+ * the handle's slot has been taken 16,383 times since, in a 64-bit one for
+ * good). */
 KXLINK_API KxLinkResult KXLINK_CALL KxLinkPacketDestroy(KxLinkPacket* packet);
 /* Back to the state of a new packet: KX_LINK_INVALID_COMMAND, no values. */
 KXLINK_API KxLinkResult KXLINK_CALL KxLinkPacketClear(KxLinkPacket* packet);
@@ -373,6 +377,8 @@ KXLINK_API KxLinkResult KXLINK_CALL KxLinkListExecutable(const KxLinkList* list,
  * taken. */
 KXLINK_API KxLinkResult KXLINK_CALL KxLinkListQueued(const KxLinkList* list, size_t index,
                                                      size_t* count);
+/* Frees a list; the calls that still get it report KX_LINK_CLOSED_HANDLE, as
+ * for a destroyed packet. */
 KXLINK_API KxLinkResult KXLINK_CALL KxLinkListFree(KxLinkList* list);
 
 /* ---- The shared store --------------------------------------------------- */

@@ -199,7 +199,9 @@ MeasuredStep ChannelRequest(const ChannelTarget& target, size_t bytes) {
   auto request = std::make_shared<Packet>(PayloadPacket(bytes, kPayloadCommand));
   auto reply = std::make_shared<Packet>();
   return {[target, request, reply] {
-            Require(Send(*target.channel, target.peer, *request, *reply) == SendReplied, "Send");
+            Require(RequestToNode(*target.channel, target.peer, *request, *reply) ==
+                        RequestEnd::kReplied,
+                    "Send");
           },
           1};
 }
@@ -210,7 +212,7 @@ MeasuredStep ChannelPosts(const ChannelTarget& target, size_t bytes, int64_t bat
   return {[target, payload, last, batch] {
             for (int64_t i = 0; i < batch; ++i) {
               const Packet& packet = i == batch - 1 ? *last : *payload;
-              Require(Post(*target.channel, target.peer, packet), "Post");
+              Require(PostToNode(*target.channel, target.peer, packet) == PostEnd::kQueued, "Post");
             }
             AwaitBatchEnd(target.batchEnd);
           },
@@ -223,7 +225,9 @@ MeasuredStep RequestByName(AgentChannel& channel, const char* name) {
   return {[&channel, name, request, reply] {
             LockGuard guard(channel.Lock());
             const RegionOffset peer = FindAgentNode(channel.Region(), name);
-            Require(peer != 0 && Send(channel, peer, *request, *reply) == SendReplied, "Send");
+            Require(
+                peer != 0 && RequestToNode(channel, peer, *request, *reply) == RequestEnd::kReplied,
+                "Send");
           },
           1};
 }
@@ -235,7 +239,9 @@ MeasuredStep PostsByName(AgentChannel& channel, const char* name, int64_t batch,
             for (int64_t i = 0; i < batch; ++i) {
               LockGuard guard(channel.Lock());
               const RegionOffset peer = FindAgentNode(channel.Region(), name);
-              Require(peer != 0 && Post(channel, peer, i == batch - 1 ? *last : *payload), "Post");
+              Require(peer != 0 && PostToNode(channel, peer, i == batch - 1 ? *last : *payload) ==
+                                       PostEnd::kQueued,
+                      "Post");
             }
             AwaitBatchEnd(batchEnd);
           },

@@ -1,7 +1,6 @@
 #include "agent/peer_operations.h"
 
 #include "lock/recursive_shared_lock.h"
-#include "messaging/post_send.h"
 #include "region/agent_registry.h"
 #include "trace/trace_sink.h"
 
@@ -23,14 +22,15 @@ MessageEndpoint* ConnectedChannel(const CIMAgent& agent) {
 
 }  // namespace
 
-bool PostToPeer(CIMAgent& agent, const char* peerName, const Packet& packet) {
+PostEnd PostToPeer(CIMAgent& agent, const char* peerName, const Packet& packet) {
   MessageEndpoint* channel = ConnectedChannel(agent);
-  return channel != nullptr && PostToAgent(*channel, peerName, packet);
+  return channel == nullptr ? PostEnd::kNotConnected : PostToAgent(*channel, peerName, packet);
 }
 
-bool SendToPeer(CIMAgent& agent, const char* peerName, const Packet& request, Packet& reply) {
+RequestEnd SendToPeer(CIMAgent& agent, const char* peerName, const Packet& request, Packet& reply) {
   MessageEndpoint* channel = ConnectedChannel(agent);
-  return channel != nullptr && SendToAgent(*channel, peerName, request, reply) == SendReplied;
+  return channel == nullptr ? RequestEnd::kNotConnected
+                            : RequestToAgent(*channel, peerName, request, reply);
 }
 
 bool IsPeerAlive(CIMAgent& agent, const char* peerName) {

@@ -72,14 +72,14 @@ namespace {
 
 bool PostTo(kx::CallName call, const Packet* packet) {
   return kx::GuardedAgentCall(call, false, [call, packet](kx::CIMAgent& agent) {
-    return packet != nullptr && kx::PostToPeer(agent, call.peer, *packet);
+    return packet != nullptr && kx::PostToPeer(agent, call.peer, *packet) == kx::PostEnd::kQueued;
   });
 }
 
 bool SendTo(kx::CallName call, const Packet* request, Packet* reply) {
   return kx::GuardedAgentCall(call, false, [call, request, reply](kx::CIMAgent& agent) {
     return request != nullptr && reply != nullptr &&
-           kx::SendToPeer(agent, call.peer, *request, *reply);
+           kx::SendToPeer(agent, call.peer, *request, *reply) == kx::RequestEnd::kReplied;
   });
 }
 

@@ -4,7 +4,7 @@
 #include "agent/agent_names.h"
 #include "kxlink/agent_handle.h"
 #include "kxlink/boundary.h"
-#include "kxlink/link_packet.h"
+#include "kxlink/link_handles.h"
 #include "kxlink/link_text.h"
 
 namespace {
@@ -61,7 +61,7 @@ KxLinkResult OpenNamed(std::string name, const char* regionName, KxLinkReceiver 
   if (outcome != kx::ConnectResult::kConnected) {
     return OpenResult(outcome);
   }
-  KxLinkAgent* added = kx::Agents().Add(agent);
+  KxLinkAgent* added = kx::AddOwned(kx::Agents(), agent);
   if (added == nullptr) {
     return KX_LINK_OUT_OF_MEMORY;
   }
@@ -69,15 +69,10 @@ KxLinkResult OpenNamed(std::string name, const char* regionName, KxLinkReceiver 
   return KX_LINK_OK;
 }
 
-// A peer's name and a packet to send, checked.
-KxLinkResult CheckSend(const char* peer, const KxLinkPacket* packet) {
-  if (packet == nullptr) {
-    return KX_LINK_NULL_ARGUMENT;
-  }
-  if (!kx::IsLivePacket(packet)) {
-    return KX_LINK_CLOSED_HANDLE;
-  }
-  return kx::CheckAgentName(peer);
+// A peer's name and the packet to send, found.
+KxLinkResult CheckSend(const char* peer, const KxLinkPacket* handle, kx::LinkPacket*& packet) {
+  const KxLinkResult found = kx::FindHandle(kx::Packets(), handle, packet);
+  return found == KX_LINK_OK ? kx::CheckAgentName(peer) : found;
 }
 
 }  // namespace
@@ -122,7 +117,7 @@ KxLinkResult KxLinkClose(KxLinkAgent* handle) {
     if (agent.InCallback()) {
       return KX_LINK_BUSY;
     }
-    std::unique_ptr<kx::LinkAgent> closing = kx::Agents().Remove(handle);
+    std::unique_ptr<kx::LinkAgent> closing(kx::Agents().Remove(handle));
     closing->Channel().Close(closing->Name());
     closing.reset();
     return KX_LINK_OK;
@@ -150,32 +145,33 @@ KxLinkResult KxLinkPump(KxLinkAgent* handle, uint32_t waitMilliseconds, uint32_t
 
 KxLinkResult KxLinkPost(KxLinkAgent* handle, const char* peer, const KxLinkPacket* packet) {
   return kx::WithAgent({"KxLinkPost", peer}, handle, [&](kx::LinkAgent& agent) {
-    if (const KxLinkResult checked = CheckSend(peer, packet); checked != KX_LINK_OK) {
+    kx::LinkPacket* found = nullptr;
+    if (const KxLinkResult checked = CheckSend(peer, packet, found); checked != KX_LINK_OK) {
       return checked;
     }
-    return agent.Channel().Post(peer, *packet->content);
+    return agent.Channel().Post(peer, *found->content);
   });
 }
 
 KxLinkResult KxLinkRequest(KxLinkAgent* handle, const char* peer, const KxLinkPacket* request,
                            KxLinkPacket* reply, uint32_t timeoutMilliseconds) {
   return kx::WithAgent({"KxLinkRequest", peer}, handle, [&](kx::LinkAgent& agent) {
-    if (const KxLinkResult checked = CheckSend(peer, request); checked != KX_LINK_OK) {
+    kx::LinkPacket* asked = nullptr;
+    if (const KxLinkResult checked = CheckSend(peer, request, asked); checked != KX_LINK_OK) {
       return checked;
     }
-    if (reply == nullptr) {
-      return KX_LINK_NULL_ARGUMENT;
+    kx::LinkPacket* answer = nullptr;
+    if (const KxLinkResult found = kx::FindHandle(kx::Packets(), reply, answer);
+        found != KX_LINK_OK) {
+      return found;
     }
-    if (!kx::IsLivePacket(reply)) {
-      return KX_LINK_CLOSED_HANDLE;
-    }
-    if (reply->writable == nullptr) {
+    if (answer->writable == nullptr) {
       return KX_LINK_READ_ONLY;
     }
     const KxLinkResult result =
-        agent.Channel().Request(peer, *request->content, *reply->writable, timeoutMilliseconds);
+        agent.Channel().Request(peer, *asked->content, *answer->writable, timeoutMilliseconds);
     if (result == KX_LINK_OK) {
-      reply->cursor = 0;
+      answer->cursor = 0;
     }
     return result;
   });

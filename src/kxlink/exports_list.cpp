@@ -3,20 +3,32 @@
 
 #include "kxlink/agent_handle.h"
 #include "kxlink/boundary.h"
-#include "kxlink/link_list.h"
+#include "kxlink/link_handles.h"
 #include "kxlink/link_text.h"
 
 namespace {
 
 // The entry of a list at `index`, or the result that refuses the call.
-KxLinkResult EntryAt(const KxLinkList* list, size_t index, const kx::ListedAgent*& entry) {
-  if (list == nullptr) {
-    return KX_LINK_NULL_ARGUMENT;
+KxLinkResult EntryAt(const KxLinkList* handle, size_t index, const kx::ListedAgent*& entry) {
+  kx::LinkList* list = nullptr;
+  const KxLinkResult found = kx::FindHandle(kx::Lists(), handle, list);
+  if (found != KX_LINK_OK) {
+    return found;
   }
   if (index >= list->entries.size()) {
     return KX_LINK_INVALID_ARGUMENT;
   }
   entry = &list->entries[index];
+  return KX_LINK_OK;
+}
+
+// Gives the caller the list's handle.
+KxLinkResult HandOut(std::unique_ptr<kx::LinkList>& made, KxLinkList** list) {
+  KxLinkList* handle = kx::AddOwned(kx::Lists(), made);
+  if (handle == nullptr) {
+    return KX_LINK_OUT_OF_MEMORY;
+  }
+  *list = handle;
   return KX_LINK_OK;
 }
 
@@ -39,10 +51,9 @@ KxLinkResult KxLinkListAgents(KxLinkAgent* handle, KxLinkList** list) {
     if (list == nullptr) {
       return KX_LINK_NULL_ARGUMENT;
     }
-    auto made = std::make_unique<KxLinkList>();
+    auto made = std::make_unique<kx::LinkList>();
     made->entries = agent.Channel().Agents(true);
-    *list = made.release();
-    return KX_LINK_OK;
+    return HandOut(made, list);
   });
 }
 
@@ -61,13 +72,12 @@ KxLinkResult KxLinkStoreListKeys(KxLinkAgent* handle, const char* prefix, KxLink
     if (list == nullptr) {
       return KX_LINK_NULL_ARGUMENT;
     }
-    auto made = std::make_unique<KxLinkList>();
+    auto made = std::make_unique<kx::LinkList>();
     for (std::string& key :
          agent.Channel().StoreKeys(prefix == nullptr ? std::string_view() : prefix)) {
       made->entries.emplace_back().name = std::move(key);
     }
-    *list = made.release();
-    return KX_LINK_OK;
+    return HandOut(made, list);
   });
 }
 
@@ -76,8 +86,12 @@ KxLinkResult KxLinkListCount(const KxLinkList* list, size_t* count) {
     if (list == nullptr || count == nullptr) {
       return KX_LINK_NULL_ARGUMENT;
     }
-    *count = list->entries.size();
-    return KX_LINK_OK;
+    kx::LinkList* found = nullptr;
+    const KxLinkResult live = kx::FindHandle(kx::Lists(), list, found);
+    if (live == KX_LINK_OK) {
+      *count = found->entries.size();
+    }
+    return live;
   });
 }
 
@@ -134,7 +148,7 @@ KxLinkResult KxLinkListFree(KxLinkList* list) {
     if (list == nullptr) {
       return KX_LINK_NULL_ARGUMENT;
     }
-    delete list;
-    return KX_LINK_OK;
+    const std::unique_ptr<kx::LinkList> freed(kx::Lists().Remove(list));
+    return freed ? KX_LINK_OK : KX_LINK_CLOSED_HANDLE;
   });
 }

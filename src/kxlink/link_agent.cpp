@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <new>
+#include <optional>
 #include <utility>
 
-#include "kxlink/link_packet.h"
+#include "kxlink/link_handles.h"
 
 namespace kx {
 
@@ -39,6 +41,27 @@ class Fingerprint {
 
  private:
   uint64_t value_ = 0xCBF29CE484222325ull;
+};
+
+// A view's handle for as long as the view lives: a handle that the
+// callback kept is refused once it has returned. Throws std::bad_alloc when
+// the table has no slot for it; the receiving handler then drops the
+// message.
+class PacketView {
+ public:
+  explicit PacketView(LinkPacket& packet) : handle_(Packets().Add(&packet)) {
+    if (handle_ == nullptr) {
+      throw std::bad_alloc();
+    }
+  }
+  ~PacketView() { Packets().Remove(handle_); }
+  PacketView(const PacketView&) = delete;
+  PacketView& operator=(const PacketView&) = delete;
+
+  KxLinkPacket* Handle() const { return handle_; }
+
+ private:
+  KxLinkPacket* handle_;
 };
 
 }  // namespace
@@ -81,15 +104,20 @@ void LinkAgent::OnLinkMessage(const LinkMessage& message) {
   // Views of the library's packets, on the stack: the callback reads the
   // message where it was taken out of the region and fills the reply in
   // place.
-  KxLinkPacket packet(*message.packet);
-  KxLinkPacket reply(*(message.reply != nullptr ? message.reply : &packet.own));
+  LinkPacket packet(*message.packet);
+  const PacketView packetView(packet);
+  std::optional<LinkPacket> reply;
+  std::optional<PacketView> replyView;
+  if (message.reply != nullptr) {
+    replyView.emplace(reply.emplace(*message.reply));
+  }
   KxLinkMessage view{};
   view.kind = KindNumber(message.kind);
   view.senderNode = message.senderNode;
   view.senderName = message.senderName.empty() ? "" : message.senderName.data();
   view.senderNameLength = message.senderName.size();
-  view.packet = &packet;
-  view.reply = message.reply != nullptr ? &reply : nullptr;
+  view.packet = packetView.Handle();
+  view.reply = replyView ? replyView->Handle() : nullptr;
   ++callbackDepth_;
   struct Leave {
     int& depth;

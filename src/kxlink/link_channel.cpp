@@ -110,7 +110,7 @@ Value Held(std::optional<Value> value) {
 }  // namespace
 
 KxLinkResult LinkChannel::Post(const char* peer, const Packet& packet) {
-  switch (PostByName(*connection_, peer, packet)) {
+  switch (PostToAgent(*connection_, peer, packet)) {
     case PostEnd::kQueued:
       return KX_LINK_OK;
     case PostEnd::kNotRegistered:

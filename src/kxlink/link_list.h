@@ -1,12 +1,15 @@
-// The object behind KxLinkList*: entries taken at one moment, an agent list's
-// with the owner of each window.
+// The object behind a KxLinkList* handle: entries taken at one moment, an
+// agent list's with the owner of each window.
 #pragma once
 
 #include <vector>
 
-#include "kxlink.h"
 #include "kxlink/link_channel.h"
 
-struct KxLinkList {
-  std::vector<kx::ListedAgent> entries;
+namespace kx {
+
+struct LinkList {
+  std::vector<ListedAgent> entries;
 };
+
+}  // namespace kx

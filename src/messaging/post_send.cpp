@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string_view>
 
 #include "messaging/agent_messages.h"
@@ -72,6 +73,25 @@ bool FindAddressee(const RegionView& region, const char* name, Addressee& addres
   }
   addressee.name = name;
   return ResolveAddressee(region, node, addressee);
+}
+
+// How a caller names the addressee: by its name, looked up under the lock,
+// or by its registry node.
+struct Address {
+  const char* name = nullptr;
+  RegionOffset node = 0;
+};
+
+// Resolves the address under the lock into `addressee`; otherwise the end,
+// of a post or a request, that tells why it could not be.
+template <typename End>
+std::optional<End> Resolve(const RegionView& region, const Address& address, Addressee& addressee) {
+  const bool resolved = address.name == nullptr ? ResolveAddressee(region, address.node, addressee)
+                                                : FindAddressee(region, address.name, addressee);
+  if (resolved) {
+    return std::nullopt;
+  }
+  return address.name != nullptr && addressee.node == 0 ? End::kNotRegistered : End::kNoWindow;
 }
 
 // The name for the trace: the one looked up, or for an addressee given by
@@ -202,39 +222,7 @@ RequestEnd SendResolved(MessageEndpoint& endpoint, LockGuard& hold, const Addres
   return end;
 }
 
-SendResult AsSendResult(RequestEnd end) {
-  switch (end) {
-    case RequestEnd::kReplied:
-      return SendReplied;
-    case RequestEnd::kNotConnected:
-    case RequestEnd::kNotRegistered:
-    case RequestEnd::kNoWindow:
-      return SendNoAddressee;
-    case RequestEnd::kNotQueued:
-    case RequestEnd::kRegionBusy:
-      return SendNotQueued;
-    case RequestEnd::kWindowGone:
-    case RequestEnd::kUnanswered:
-    case RequestEnd::kNoReply:
-    case RequestEnd::kReplyNotTaken:
-      break;
-  }
-  return SendNoReply;
-}
-
-}  // namespace
-
-bool Post(MessageEndpoint& endpoint, RegionOffset addressee, const Packet& packet) {
-  if (!OpenOrNoted(endpoint)) {
-    return false;
-  }
-  LockGuard guard(endpoint.Lock());
-  Addressee target;
-  return guard.Held() && ResolveAddressee(endpoint.Region(), addressee, target) &&
-         PostResolved(endpoint, target, packet);
-}
-
-PostEnd PostByName(MessageEndpoint& endpoint, const char* name, const Packet& packet) {
+PostEnd Post(MessageEndpoint& endpoint, const Address& address, const Packet& packet) {
   if (!OpenOrNoted(endpoint)) {
     return PostEnd::kNotConnected;
   }
@@ -243,8 +231,8 @@ PostEnd PostByName(MessageEndpoint& endpoint, const char* name, const Packet& pa
     return PostEnd::kRegionBusy;
   }
   Addressee target;
-  if (!FindAddressee(endpoint.Region(), name, target)) {
-    return target.node == 0 ? PostEnd::kNotRegistered : PostEnd::kNoWindow;
+  if (const auto unresolved = Resolve<PostEnd>(endpoint.Region(), address, target)) {
+    return *unresolved;
   }
   if (PostResolved(endpoint, target, packet)) {
     return PostEnd::kQueued;
@@ -252,12 +240,8 @@ PostEnd PostByName(MessageEndpoint& endpoint, const char* name, const Packet& pa
   return endpoint.Windows().IsWindow(target.window) ? PostEnd::kNotQueued : PostEnd::kWindowGone;
 }
 
-bool PostToAgent(MessageEndpoint& endpoint, const char* name, const Packet& packet) {
-  return PostByName(endpoint, name, packet) == PostEnd::kQueued;
-}
-
-RequestEnd RequestToAgent(MessageEndpoint& endpoint, const char* name, const Packet& request,
-                          Packet& reply, uint32_t limitMilliseconds) {
+RequestEnd Request(MessageEndpoint& endpoint, const Address& address, const Packet& request,
+                   Packet& reply, uint32_t limitMilliseconds) {
   if (!OpenOrNoted(endpoint)) {
     return RequestEnd::kNotConnected;
   }
@@ -267,32 +251,30 @@ RequestEnd RequestToAgent(MessageEndpoint& endpoint, const char* name, const Pac
     return RequestEnd::kRegionBusy;
   }
   Addressee target;
-  if (!FindAddressee(endpoint.Region(), name, target)) {
-    return target.node == 0 ? RequestEnd::kNotRegistered : RequestEnd::kNoWindow;
+  if (const auto unresolved = Resolve<RequestEnd>(endpoint.Region(), address, target)) {
+    return *unresolved;
   }
   return SendResolved(endpoint, guard, target, request, reply, deadline);
 }
 
-SendResult Send(MessageEndpoint& endpoint, RegionOffset addressee, const Packet& request,
-                Packet& reply) {
-  if (!OpenOrNoted(endpoint)) {
-    return SendNoAddressee;
-  }
-  const Deadline deadline(kRequestLimitMilliseconds);
-  LockGuard guard(endpoint.Lock(), deadline.LockWait());
-  if (!guard.Held()) {
-    return SendNotQueued;
-  }
-  Addressee target;
-  if (!ResolveAddressee(endpoint.Region(), addressee, target)) {
-    return SendNoAddressee;
-  }
-  return AsSendResult(SendResolved(endpoint, guard, target, request, reply, deadline));
+}  // namespace
+
+PostEnd PostToAgent(MessageEndpoint& endpoint, const char* name, const Packet& packet) {
+  return Post(endpoint, {name, 0}, packet);
 }
 
-SendResult SendToAgent(MessageEndpoint& endpoint, const char* name, const Packet& request,
-                       Packet& reply) {
-  return AsSendResult(RequestToAgent(endpoint, name, request, reply, kRequestLimitMilliseconds));
+PostEnd PostToNode(MessageEndpoint& endpoint, RegionOffset addressee, const Packet& packet) {
+  return Post(endpoint, {nullptr, addressee}, packet);
+}
+
+RequestEnd RequestToAgent(MessageEndpoint& endpoint, const char* name, const Packet& request,
+                          Packet& reply, uint32_t limitMilliseconds) {
+  return Request(endpoint, {name, 0}, request, reply, limitMilliseconds);
+}
+
+RequestEnd RequestToNode(MessageEndpoint& endpoint, RegionOffset addressee, const Packet& request,
+                         Packet& reply, uint32_t limitMilliseconds) {
+  return Request(endpoint, {nullptr, addressee}, request, reply, limitMilliseconds);
 }
 
 }  // namespace kx

@@ -17,24 +17,7 @@ namespace kx {
 // limit is there for a peer that stopped dispatching.
 inline constexpr uint32_t kRequestLimitMilliseconds = 20000;
 
-enum SendResult : int32_t {
-  SendReplied = 0,
-  SendNoAddressee = 1,
-  SendNotQueued = -1,
-  SendNoReply = 2,
-};
-
-// Queues the packet in the addressee's post queue and posts WM_AGENT_POST.
-// False when the addressee has no valid record or window, the region is full
-// or the window refuses the message (the node is then taken back), or when
-// the region's mutex stayed held past kLockWaitMilliseconds (nothing was
-// queued).
-[[nodiscard]] bool Post(MessageEndpoint& endpoint, RegionOffset addressee, const Packet& packet);
-// The same for the agent registered under `name`; false when none is.
-[[nodiscard]] bool PostToAgent(MessageEndpoint& endpoint, const char* name, const Packet& packet);
-
-// How a post ended, finer than PostToAgent's answer, for a caller that
-// tells its own callers why.
+// How a post ended.
 enum class PostEnd : int32_t {
   // Queued and announced.
   kQueued,
@@ -44,44 +27,49 @@ enum class PostEnd : int32_t {
   kNotRegistered,
   // The node names no valid record, or one without a window.
   kNoWindow,
-  // The region had no room, or the live window refused the message.
+  // The region had no room, or the live window refused the message (the
+  // node is then taken back).
   kNotQueued,
   // The addressee's window is gone.
   kWindowGone,
-  // The region's mutex stayed held past the lock's limit; nothing was
+  // The region's mutex stayed held past kLockWaitMilliseconds; nothing was
   // queued.
   kRegionBusy,
 };
 
-// PostToAgent, telling how it ended; the window's existence is asked only
-// when the platform refused the message.
-[[nodiscard]] PostEnd PostByName(MessageEndpoint& endpoint, const char* name, const Packet& packet);
+// Queues the packet in the post queue of the agent registered under `name`
+// and posts WM_AGENT_POST to its window. The window's existence is asked
+// only when the platform refused the message.
+[[nodiscard]] PostEnd PostToAgent(MessageEndpoint& endpoint, const char* name,
+                                  const Packet& packet);
+// The same to the agent of the registry node `addressee`.
+[[nodiscard]] PostEnd PostToNode(MessageEndpoint& endpoint, RegionOffset addressee,
+                                 const Packet& packet);
 
-// How a request ended, finer than its SendResult, for a caller that tells
-// its own callers why.
+// How a request ended.
 enum class RequestEnd : int32_t {
-  // SendReplied.
+  // Answered; the reply was taken.
   kReplied,
-  // SendNoAddressee: the endpoint is not open.
+  // The endpoint is not open.
   kNotConnected,
-  // SendNoAddressee: no agent is registered under the name.
+  // No agent is registered under the name.
   kNotRegistered,
-  // SendNoAddressee: the node names no valid record, or one without a window.
+  // The node names no valid record, or one without a window.
   kNoWindow,
-  // SendNotQueued.
+  // The region had no room for the request.
   kNotQueued,
-  // SendNoReply: the addressee's window is gone.
+  // The addressee's window is gone.
   kWindowGone,
-  // SendNoReply: the platform refused the message, its window's thread
-  // counting as hung, or the limit passed.
+  // The platform refused the message, its window's thread counting as hung,
+  // or the limit passed.
   kUnanswered,
-  // SendNoReply: answered without a reply that could be taken.
+  // Answered without a reply that could be taken.
   kNoReply,
-  // SendNotQueued: the region's mutex stayed held past the limit before the
-  // request was queued; nothing was queued.
+  // The region's mutex stayed held past the limit before the request was
+  // queued; nothing was queued.
   kRegionBusy,
-  // SendNoReply: answered, but the region's mutex stayed held past the
-  // limit when the reply was to be taken; a reply stays in the region.
+  // Answered, but the region's mutex stayed held past the limit when the
+  // reply was to be taken; a reply stays in the region.
   kReplyNotTaken,
 };
 
@@ -99,15 +87,10 @@ enum class RequestEnd : int32_t {
 // before.
 [[nodiscard]] RequestEnd RequestToAgent(MessageEndpoint& endpoint, const char* name,
                                         const Packet& request, Packet& reply,
-                                        uint32_t limitMilliseconds);
-
-// A request as RequestToAgent makes it, to the agent of the registry node
-// `addressee`, limited to kRequestLimitMilliseconds, its end told as a
-// SendResult.
-[[nodiscard]] SendResult Send(MessageEndpoint& endpoint, RegionOffset addressee,
-                              const Packet& request, Packet& reply);
-// The same for the agent registered under `name`.
-[[nodiscard]] SendResult SendToAgent(MessageEndpoint& endpoint, const char* name,
-                                     const Packet& request, Packet& reply);
+                                        uint32_t limitMilliseconds = kRequestLimitMilliseconds);
+// The same to the agent of the registry node `addressee`.
+[[nodiscard]] RequestEnd RequestToNode(MessageEndpoint& endpoint, RegionOffset addressee,
+                                       const Packet& request, Packet& reply,
+                                       uint32_t limitMilliseconds = kRequestLimitMilliseconds);
 
 }  // namespace kx

@@ -1,29 +1,26 @@
 #include "region/agent_listing.h"
 
-#include "region/agent_registry.h"
 #include "region/message_queue.h"
-#include "region/region_walk.h"
 #include "trace/trace_sink.h"
 
 namespace kx {
 
 std::vector<ListedAgent> ReadAgentList(const RegionView& region, WalkBudget& budget) {
   std::vector<ListedAgent> agents;
-  WalkTree(region, kAgentRoot, [&](const TreeNodeInfo& node) {
+  WalkRegistry(region, [&](const RegistryEntry& entry) {
     if (!budget.Take()) {
-      NoteFailure(TraceReason::kWalkBudgetSpent, node.offset);
+      NoteFailure(TraceReason::kWalkBudgetSpent, entry.node.offset);
       return false;
     }
-    if (!node.keyReadable) {
+    if (!entry.node.keyReadable) {
       return true;
     }
     ListedAgent& agent = agents.emplace_back();
-    agent.name.assign(node.key);
-    agent.node = static_cast<RegionOffset>(node.offset);
-    const RegionOffset record = ResolveAgentRecord(region, node.offset);
-    if (record != 0) {
-      agent.window = RecordWindow(region, record);
-      agent.queuedPosts = CountQueuedMessages(region, PostQueueOf(record), budget);
+    agent.name.assign(entry.node.key);
+    agent.node = static_cast<RegionOffset>(entry.node.offset);
+    agent.window = entry.window;
+    if (entry.record != 0) {
+      agent.queuedPosts = CountQueuedMessages(region, PostQueueOf(entry.record), budget);
     }
     return true;
   });

@@ -1,5 +1,5 @@
-// A listing of the registry: every registered agent with its window, the
-// posts waiting for it and, once the region's lock is given back, whether
+// The walk over the registry, and a listing of it: every registered agent
+// with its window, the posts waiting for it and, once the region's lock is given back, whether
 // the window lives and who owns it. Its cost stays within a small multiple
 // of what an honest registry of the same size costs, whatever the region's
 // bytes: the walks draw on one budget, and the platform is asked about each
@@ -10,12 +10,36 @@
 #include <string>
 #include <vector>
 
+#include "region/agent_registry.h"
 #include "region/layout.h"
 #include "region/region_view.h"
+#include "region/region_walk.h"
 #include "region/walk_budget.h"
 #include "trace/window_owners.h"
 
 namespace kx {
+
+// A node of the registry with what it names: its record, 0 when the node
+// names no valid one, and the record's window, 0 without a record or when
+// the record has none.
+struct RegistryEntry {
+  const TreeNodeInfo& node;
+  RegionOffset record = 0;
+  uint64_t window = 0;
+};
+
+// Visits the registry's nodes in name order, as WalkTree walks the
+// registry's tree and with its result; `visit` returns false to stop. The
+// walk of every listing of agents, the tools' included.
+template <typename Visit>
+WalkResult WalkRegistry(const RegionView& region, Visit&& visit) {
+  return WalkTree(region, kAgentRoot, [&](const TreeNodeInfo& node) {
+    RegistryEntry entry{node};
+    entry.record = ResolveAgentRecord(region, node.offset);
+    entry.window = entry.record == 0 ? 0 : RecordWindow(region, entry.record);
+    return visit(entry);
+  });
+}
 
 struct ListedAgent {
   std::string name;

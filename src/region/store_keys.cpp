@@ -1,13 +1,10 @@
 #include "region/store_keys.h"
 
-#include "region/layout.h"
-#include "region/region_walk.h"
-
 namespace kx {
 
 std::vector<std::string> ReadStoreKeys(const RegionView& region, std::string_view prefix) {
   std::vector<std::string> keys;
-  WalkTree(region, kStoreRoot, [&](const TreeNodeInfo& node) {
+  WalkStore(region, [&](const TreeNodeInfo& node) {
     if (node.keyReadable && node.key.substr(0, prefix.size()) == prefix) {
       keys.emplace_back(node.key);
     }

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "packet/packet.h"
+#include "region/agent_listing.h"
 #include "region/agent_registry.h"
 #include "region/region_walk.h"
+#include "region/store_keys.h"
 #include "region/walk_budget.h"
 #include "report_notes.h"
 
@@ -57,17 +59,18 @@ QueueDepth MeasureQueue(const RegionView& region, RegionOffset head, const std::
   return result;
 }
 
-AgentReport DescribeAgent(const RegionView& region, const TreeNodeInfo& node, AgentSurvey& survey,
+AgentReport DescribeAgent(const RegionView& region, const RegistryEntry& entry, AgentSurvey& survey,
                           std::vector<std::string>& notes) {
+  const TreeNodeInfo& node = entry.node;
   AgentReport agent;
   agent.node = static_cast<RegionOffset>(node.offset);
   agent.name = KeyOf(node, notes);
-  agent.record = ResolveAgentRecord(region, node.offset);
+  agent.record = entry.record;
   if (agent.record == 0) {
     AddReportNote(notes, "agent node " + std::to_string(node.offset) + " has no valid record");
     return agent;
   }
-  agent.window = RecordWindow(region, agent.record);
+  agent.window = entry.window;
   const WindowAnswer& answer = survey.answers.For(agent.window);
   agent.alive = answer.alive;
   agent.ownerProcessId = answer.owner.processId;
@@ -147,14 +150,14 @@ RegionReport InspectRegion(const RegionView& region, WindowOwnerPort& windows) {
   report.mappedSize = region.MappedSize();
   report.storedRegionSize = region.StoredRegionSize();
   AgentSurvey survey(region, windows);
-  const WalkResult agents = WalkTree(region, kAgentRoot, [&](const TreeNodeInfo& node) {
-    report.agents.push_back(DescribeAgent(region, node, survey, report.notes));
+  const WalkResult agents = WalkRegistry(region, [&](const RegistryEntry& entry) {
+    report.agents.push_back(DescribeAgent(region, entry, survey, report.notes));
     return true;
   });
   if (agents.status == WalkStatus::kBroken) {
     AddReportNote(report.notes, BrokenAt("the agent tree", agents));
   }
-  const WalkResult store = WalkTree(region, kStoreRoot, [&](const TreeNodeInfo& node) {
+  const WalkResult store = WalkStore(region, [&](const TreeNodeInfo& node) {
     report.store.push_back(DescribeStoreEntry(region, node, report.notes));
     return true;
   });

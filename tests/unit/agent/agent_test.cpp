@@ -100,7 +100,8 @@ TEST_F(AgentTest, ReceivedPacketsMoveIntoTheInboxAndOutInTheirOrder) {
   ASSERT_EQ(ConnectResult::kConnected, agent_.Connect("1"));
   FakeAgent im(desktop_, "kx_im_name_", &imListener_);
   for (int32_t command : {1, 2}) {
-    ASSERT_TRUE(PostToAgent(im, agent_.GetName().c_str(), WithBytes(command, 4096)));
+    ASSERT_EQ(PostEnd::kQueued,
+              PostToAgent(im, agent_.GetName().c_str(), WithBytes(command, 4096)));
   }
   desktop_.windows.PumpAll(agent_.Channel()->Window());
   Packet taken = WithBytes(0, 10);
@@ -137,18 +138,19 @@ TEST_F(AgentTest, TheInboxKeepsTheReceivedStorageInsteadOfCopyingIt) {
 
 TEST_F(AgentTest, ARequestToThePeerGetsItsReplyAndARequestToTheGameLandsInTheInbox) {
   Packet reply;
-  EXPECT_FALSE(SendToPeer(agent_, "kx_im_name_", WithBytes(1, 1), reply)) << "not connected";
+  EXPECT_EQ(RequestEnd::kNotConnected, SendToPeer(agent_, "kx_im_name_", WithBytes(1, 1), reply));
   ASSERT_EQ(ConnectResult::kConnected, agent_.Connect("1"));
-  EXPECT_FALSE(SendToPeer(agent_, "kx_im_name_", WithBytes(1, 1), reply)) << "no IM client";
+  EXPECT_EQ(RequestEnd::kNotRegistered, SendToPeer(agent_, "kx_im_name_", WithBytes(1, 1), reply));
   EXPECT_FALSE(IsPeerAlive(agent_, "kx_im_name_"));
   FakeAgent im(desktop_, "kx_im_name_", &imListener_);
   EXPECT_TRUE(IsPeerAlive(agent_, "kx_im_name_"));
-  EXPECT_TRUE(SendToPeer(agent_, "kx_im_name_", WithBytes(6, 1), reply));
+  EXPECT_EQ(RequestEnd::kReplied, SendToPeer(agent_, "kx_im_name_", WithBytes(6, 1), reply));
   EXPECT_EQ(106, reply.command);
-  EXPECT_TRUE(PostToPeer(agent_, "kx_im_name_", WithBytes(6, 1)));
+  EXPECT_EQ(PostEnd::kQueued, PostToPeer(agent_, "kx_im_name_", WithBytes(6, 1)));
 
   Packet answer;
-  ASSERT_EQ(SendReplied, Send(im, agent_.Channel()->SelfNode(), WithBytes(8, 8), answer));
+  ASSERT_EQ(RequestEnd::kReplied,
+            RequestToNode(im, agent_.Channel()->SelfNode(), WithBytes(8, 8), answer));
   EXPECT_EQ(kInvalidCommand, answer.command);
   EXPECT_TRUE(answer.bytes.empty());
   Packet taken;

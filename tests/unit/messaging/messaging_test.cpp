@@ -68,7 +68,7 @@ class MessagingTest : public ::testing::Test {
 
 TEST_F(MessagingTest, PostsArriveOnceInTheirOrderWithTheirSender) {
   for (int32_t command : {1, 2, 3}) {
-    ASSERT_TRUE(PostToAgent(*game_, "kx_im_name_", Command(command)));
+    ASSERT_EQ(PostEnd::kQueued, PostToAgent(*game_, "kx_im_name_", Command(command)));
   }
   EXPECT_TRUE(imListener_.received.empty()) << "a post arrived before its window was pumped";
   desktop_.windows.PumpAll(im_->Window());
@@ -84,7 +84,7 @@ TEST_F(MessagingTest, PostsArriveOnceInTheirOrderWithTheirSender) {
 
 TEST_F(MessagingTest, ARequestGetsTheReplyItsPeerBuiltAndLeavesBothQueuesEmpty) {
   Packet reply;
-  ASSERT_EQ(SendReplied, SendToAgent(*game_, "kx_im_name_", Command(5), reply));
+  ASSERT_EQ(RequestEnd::kReplied, RequestToAgent(*game_, "kx_im_name_", Command(5), reply));
   EXPECT_EQ(7, reply.command);
   EXPECT_EQ(5, reply.ReadInt32());
   ASSERT_EQ(1u, imListener_.received.size());
@@ -100,11 +100,11 @@ TEST_F(MessagingTest, CrossingRequestsBothComplete) {
   // it: the game answers during its own wait.
   imListener_.answer = [this](Packet& reply) {
     Packet inner;
-    ASSERT_EQ(SendReplied, Send(*im_, game_->SelfNode(), Command(9), inner));
+    ASSERT_EQ(RequestEnd::kReplied, RequestToNode(*im_, game_->SelfNode(), Command(9), inner));
     reply.command = inner.command;
   };
   Packet reply;
-  EXPECT_EQ(SendReplied, SendToAgent(*game_, "kx_im_name_", Command(4), reply));
+  EXPECT_EQ(RequestEnd::kReplied, RequestToAgent(*game_, "kx_im_name_", Command(4), reply));
   EXPECT_EQ(7, reply.command);
   ASSERT_EQ(1u, gameListener_.received.size());
   EXPECT_EQ(9, gameListener_.received[0].command);
@@ -114,7 +114,7 @@ TEST_F(MessagingTest, ASendGivesBackExactlyTheLevelsItHeld) {
   ASSERT_TRUE(game_->Lock().Lock());
   ASSERT_TRUE(game_->Lock().Lock());
   Packet reply;
-  EXPECT_EQ(SendReplied, Send(*game_, im_->SelfNode(), Command(2), reply));
+  EXPECT_EQ(RequestEnd::kReplied, RequestToNode(*game_, im_->SelfNode(), Command(2), reply));
   EXPECT_EQ(2, game_->Lock().LockCount());
   game_->Lock().Unlock();
   game_->Lock().Unlock();
@@ -136,7 +136,7 @@ TEST_F(MessagingTest, ARequestToAHungPeerIsReleasedAndOneThatTimedOutStays) {
     SCOPED_TRACE(c.what);
     desktop_.windows.SetState(im_->Window(), c.state);
     Packet reply = Command(99);
-    EXPECT_EQ(SendNoReply, SendToAgent(*game_, "kx_im_name_", Command(3), reply));
+    EXPECT_EQ(RequestEnd::kUnanswered, RequestToAgent(*game_, "kx_im_name_", Command(3), reply));
     EXPECT_EQ(99, reply.command);
     const RegionOffset record = ResolveAgentRecord(im_->Region(), im_->SelfNode());
     EXPECT_EQ(c.released, QueueIsEmpty(im_->Region(), DirectQueueOf(record)));
@@ -167,7 +167,7 @@ TEST_F(MessagingTest, ALateReplyIsReleasedAndNeverReachesTheRequestersListener) 
 // releases nothing.
 TEST_F(MessagingTest, ALateAnswerNamingAnotherNodeReleasesNothing) {
   const RegionOffset imRecord = ResolveAgentRecord(im_->Region(), im_->SelfNode());
-  ASSERT_EQ(PostEnd::kQueued, PostByName(*game_, "kx_im_name_", Command(1)));
+  ASSERT_EQ(PostEnd::kQueued, PostToAgent(*game_, "kx_im_name_", Command(1)));
   const RegionOffset imPost = OldestMessage(im_->Region(), PostQueueOf(imRecord));
   const std::vector<uint8_t> before = desktop_.bytes;
   for (int64_t word : {int64_t{0}, int64_t{-1}, static_cast<int64_t>(imPost),
@@ -239,13 +239,13 @@ TEST_F(MessagingTest, EachWayAPostEndsIsToldApartAndAFailureQueuesNothing) {
       {"window gone", "kx_im_name_", small, [&] { windows.Kill(imWindow); }, PostEnd::kWindowGone},
       {"sender gone", "kx_im_name_", small, [&] { game_->Kill(windows); }, PostEnd::kNotConnected},
   };
-  ASSERT_EQ(PostEnd::kQueued, PostByName(*game_, "kx_im_name_", small));
+  ASSERT_EQ(PostEnd::kQueued, PostToAgent(*game_, "kx_im_name_", small));
   const RegionOffset queued = OldestMessage(im_->Region(), imQueue);
   ASSERT_NE(0, queued);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.leave();
-    EXPECT_EQ(c.expected, PostByName(*game_, c.addressee, c.packet));
+    EXPECT_EQ(c.expected, PostToAgent(*game_, c.addressee, c.packet));
     EXPECT_EQ(0, game_->Lock().LockCount());
     // The one post queued first is still the only one.
     WalkBudget budget(im_->Region());
@@ -258,15 +258,15 @@ TEST_F(MessagingTest, EachWayAPostEndsIsToldApartAndAFailureQueuesNothing) {
 // gives its failure result without touching the region, and once the holder
 // lets go everything works as before.
 TEST_F(MessagingTest, AMutexHeldPastTheLimitFailsEachOperationAndChangesNothing) {
-  ASSERT_EQ(PostEnd::kQueued, PostByName(*game_, "kx_im_name_", Command(1)));
+  ASSERT_EQ(PostEnd::kQueued, PostToAgent(*game_, "kx_im_name_", Command(1)));
   const std::vector<uint8_t> before = desktop_.bytes;
   desktop_.mutex.heldElsewhere = true;
   Packet reply;
   reply.command = 99;
-  EXPECT_EQ(PostEnd::kRegionBusy, PostByName(*game_, "kx_im_name_", Command(2)));
-  EXPECT_FALSE(Post(*game_, im_->SelfNode(), Command(2)));
+  EXPECT_EQ(PostEnd::kRegionBusy, PostToAgent(*game_, "kx_im_name_", Command(2)));
+  EXPECT_EQ(PostEnd::kRegionBusy, PostToNode(*game_, im_->SelfNode(), Command(2)));
   EXPECT_EQ(RequestEnd::kRegionBusy, RequestToAgent(*game_, "kx_im_name_", Command(3), reply, 200));
-  EXPECT_EQ(SendNotQueued, Send(*game_, im_->SelfNode(), Command(3), reply));
+  EXPECT_EQ(RequestEnd::kRegionBusy, RequestToNode(*game_, im_->SelfNode(), Command(3), reply));
   // The notification of the post queued before is taken; the post stays.
   desktop_.windows.PumpAll(im_->Window());
   EXPECT_TRUE(imListener_.received.empty());
@@ -275,7 +275,7 @@ TEST_F(MessagingTest, AMutexHeldPastTheLimitFailsEachOperationAndChangesNothing)
   EXPECT_EQ(before, desktop_.bytes);
 
   desktop_.mutex.heldElsewhere = false;
-  ASSERT_EQ(PostEnd::kQueued, PostByName(*game_, "kx_im_name_", Command(4)));
+  ASSERT_EQ(PostEnd::kQueued, PostToAgent(*game_, "kx_im_name_", Command(4)));
   desktop_.windows.PumpAll(im_->Window());
   ASSERT_EQ(1u, imListener_.received.size());
   EXPECT_EQ(1, imListener_.received[0].command) << "the post left behind comes first";
@@ -327,14 +327,14 @@ class NamingListener : public KeepingListener {
 TEST_F(MessagingTest, TheListenerReadsTheSenderInTheHoldThatTakesTheMessage) {
   NamingListener listener(desktop_.mutex);
   FakeAgent launcher(desktop_, "kx_vnlauncher_name_", &listener);
-  ASSERT_TRUE(PostToAgent(*game_, "kx_vnlauncher_name_", Command(1)));
+  ASSERT_EQ(PostEnd::kQueued, PostToAgent(*game_, "kx_vnlauncher_name_", Command(1)));
   Packet reply;
-  ASSERT_EQ(SendReplied, SendToAgent(*game_, "kx_vnlauncher_name_", Command(2), reply));
+  ASSERT_EQ(RequestEnd::kReplied, RequestToAgent(*game_, "kx_vnlauncher_name_", Command(2), reply));
   {
     // A sender that disconnects between its post and the receipt is named
     // by nothing any more.
     FakeAgent leaving(desktop_, "kx_vngame_leaving_name_", &gameListener_);
-    ASSERT_TRUE(PostToAgent(leaving, "kx_vnlauncher_name_", Command(3)));
+    ASSERT_EQ(PostEnd::kQueued, PostToAgent(leaving, "kx_vnlauncher_name_", Command(3)));
   }
   desktop_.windows.PumpAll(launcher.Window());
   FakeAgent second(desktop_, "kx_vnlauncher_name_", nullptr);
@@ -353,23 +353,24 @@ TEST_F(MessagingTest, NothingIsQueuedForAnAddresseeWhoseWindowIsGone) {
   const RegionOffset record = ResolveAgentRecord(im_->Region(), im_->SelfNode());
   desktop_.windows.Kill(im_->Window());
   Packet reply;
-  EXPECT_FALSE(PostToAgent(*game_, "kx_im_name_", Command(1)));
-  EXPECT_EQ(SendNoReply, SendToAgent(*game_, "kx_im_name_", Command(1), reply));
+  EXPECT_EQ(PostEnd::kWindowGone, PostToAgent(*game_, "kx_im_name_", Command(1)));
+  EXPECT_EQ(RequestEnd::kWindowGone, RequestToAgent(*game_, "kx_im_name_", Command(1), reply));
   EXPECT_TRUE(QueueIsEmpty(im_->Region(), PostQueueOf(record)));
   EXPECT_TRUE(QueueIsEmpty(im_->Region(), DirectQueueOf(record)));
-  EXPECT_FALSE(PostToAgent(*game_, "kx_nobody_name_", Command(1)));
-  EXPECT_EQ(SendNoAddressee, SendToAgent(*game_, "kx_nobody_name_", Command(1), reply));
+  EXPECT_EQ(PostEnd::kNotRegistered, PostToAgent(*game_, "kx_nobody_name_", Command(1)));
+  EXPECT_EQ(RequestEnd::kNotRegistered,
+            RequestToAgent(*game_, "kx_nobody_name_", Command(1), reply));
 }
 
 TEST_F(MessagingTest, HostileWordsTakeNothingThatIsNotAddressedToTheReceiver) {
   // A real post and a real request from the game wait in the IM client's
   // queues; the words below name them, and other things, wrongly.
-  ASSERT_TRUE(PostToAgent(*game_, "kx_im_name_", Command(1)));
+  ASSERT_EQ(PostEnd::kQueued, PostToAgent(*game_, "kx_im_name_", Command(1)));
   const RegionOffset imRecord = ResolveAgentRecord(im_->Region(), im_->SelfNode());
   const RegionOffset post = OldestMessage(im_->Region(), PostQueueOf(imRecord));
   desktop_.windows.PumpAll(im_->Window());
   ASSERT_EQ(1u, imListener_.received.size());
-  ASSERT_TRUE(PostToAgent(*im_, "kx_vngame_1_name_", Command(2)));
+  ASSERT_EQ(PostEnd::kQueued, PostToAgent(*im_, "kx_vngame_1_name_", Command(2)));
   const RegionOffset gameRecord = ResolveAgentRecord(game_->Region(), game_->SelfNode());
   const RegionOffset gamePost = OldestMessage(game_->Region(), PostQueueOf(gameRecord));
   struct Word {

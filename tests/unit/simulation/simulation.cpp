@@ -527,7 +527,7 @@ class World : public region_access::Observer, public test::HoldObserver {
     ++outcome_.posts;
     const RunningScope running(desktop_.windows, *slots_[from].link);
     const bool posted = PostToAgent(*slots_[from].link, SlotName(to).c_str(),
-                                    Message(kPostCommand, from, to, sequence));
+                                    Message(kPostCommand, from, to, sequence)) == PostEnd::kQueued;
     if (posted && !live) {
       Broken("a post to a dead or absent agent reported success");
     }
@@ -553,9 +553,9 @@ class World : public region_access::Observer, public test::HoldObserver {
     reply.command = 0x77;
     ++outcome_.requests;
     const RunningScope running(desktop_.windows, *slots_[from].link);
-    const SendResult result = SendToAgent(*slots_[from].link, SlotName(to).c_str(),
+    const RequestEnd end = RequestToAgent(*slots_[from].link, SlotName(to).c_str(),
                                           Message(kRequestCommand, from, to, sequence), reply);
-    if (result != SendReplied) {
+    if (end != RequestEnd::kReplied) {
       // A stopped addressee keeps the request and answers it late, when it
       // is pumped again: its reply then goes to this requester's queue.
       if (stopped) {
@@ -564,7 +564,8 @@ class World : public region_access::Observer, public test::HoldObserver {
       }
       // An addressee killed while it answered owes no reply.
       if (answering && Alive(to)) {
-        Broken("a request to a live, pumping agent failed with " + std::to_string(result));
+        Broken("a request to a live, pumping agent failed with " +
+               std::to_string(static_cast<int32_t>(end)));
       }
       if (reply.command != 0x77) {
         Fail("a failed request changed its reply packet");
@@ -788,7 +789,7 @@ class World : public region_access::Observer, public test::HoldObserver {
     bool failed = true;
     switch (choice / kKeys % 4) {
       case 0:
-        failed = PostByName(agent, peer.c_str(), Message(kPostCommand, slot, other, 0)) ==
+        failed = PostToAgent(agent, peer.c_str(), Message(kPostCommand, slot, other, 0)) ==
                  PostEnd::kRegionBusy;
         break;
       case 1:
@@ -802,8 +803,8 @@ class World : public region_access::Observer, public test::HoldObserver {
         break;
       }
       default:
-        failed = SendToAgent(agent, peer.c_str(), Message(kRequestCommand, slot, other, 0),
-                             reply) == SendNotQueued;
+        failed = RequestToAgent(agent, peer.c_str(), Message(kRequestCommand, slot, other, 0),
+                                reply) == RequestEnd::kRegionBusy;
         break;
     }
     desktop_.mutex.heldElsewhere = false;

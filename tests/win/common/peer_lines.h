@@ -10,6 +10,7 @@
 #include <string>
 
 #include "line_fields.h"
+#include "messaging/post_send.h"
 #include "packet/packet.h"
 
 namespace kx::test {
@@ -46,11 +47,11 @@ inline std::string WindowMessageLine(uint32_t message, uint64_t wParam, int64_t 
          " lparam=" + std::to_string(lParam);
 }
 
-// "sent result=<SendResult> command=<c> bytes=<hex>": a request's outcome
-// and the reply as it came back.
-inline std::string SentLine(int32_t result, const Packet& reply) {
-  return "sent result=" + std::to_string(result) + " command=" + std::to_string(reply.command) +
-         " bytes=" + Hex(reply.bytes);
+// "sent result=<RequestEnd as its number> command=<c> bytes=<hex>": how a
+// request ended (0: replied) and the reply as it came back.
+inline std::string SentLine(RequestEnd end, const Packet& reply) {
+  return "sent result=" + std::to_string(static_cast<int32_t>(end)) +
+         " command=" + std::to_string(reply.command) + " bytes=" + Hex(reply.bytes);
 }
 
 // "posted count=<posted> refused=<refusals> node=<own node>"

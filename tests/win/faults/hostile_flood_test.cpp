@@ -193,7 +193,7 @@ TEST(HostileFlood, AGameThatKeepsPumpingTakesNothingBogusAndStillGetsARealPost) 
 
   Packet real;
   real.command = 4242;
-  ASSERT_TRUE(Post(bystander.Channel(), after.AgentNode(gameName), real));
+  ASSERT_EQ(PostEnd::kQueued, PostToNode(bystander.Channel(), after.AgentNode(gameName), real));
   game->WriteLine("inbox");
   EXPECT_EQ("inbox count=1 commands=4242", game->ReadLine());
   game->WriteLine("quit");

@@ -9,17 +9,21 @@
 //   unload growth=<bytes>
 //   growth=<bytes> threads=<n>
 //   exiting with a holder
-#include <malloc.h>
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 
+#include "host_steps.h"
 #include "kxagent.h"
 #include "test_folder.h"
 #include "win32/scoped_handle.h"
 
 namespace {
+
+using kx::test::BindExport;
+using kx::test::FailStep;
+using kx::test::HeapBytesInUse;
+using kx::test::PrintLine;
 
 constexpr int kLeakThreads = 1000;
 // A thread that kept its results would leave at least this much per thread.
@@ -31,7 +35,7 @@ constexpr size_t kHugeText = 1024 * 1024;
 constexpr DWORD kWait = 30000;
 
 enum Failure : int {
-  kLoad = 10,
+  kLoad = kx::test::kLoadStep,
   kConnect,
   kHeldText,
   kStillLoaded,
@@ -39,17 +43,6 @@ enum Failure : int {
   kLeak,
   kUnloadLeak,
 };
-
-[[noreturn]] void Fail(Failure step) {
-  std::printf("failed step=%d error=%lu\n", static_cast<int>(step), GetLastError());
-  std::fflush(stdout);
-  ExitProcess(static_cast<UINT>(step));
-}
-
-void PrintLine(const std::string& line) {
-  std::fputs((line + "\n").c_str(), stdout);
-  std::fflush(stdout);
-}
 
 // The few exports this host uses, bound by ordinal.
 struct Library {
@@ -65,33 +58,24 @@ struct Library {
   decltype(&::AgentGetName) name = nullptr;
 };
 
-template <typename Function>
-void Bind(HMODULE module, Function& slot, int ordinal) {
-  const FARPROC address = GetProcAddress(module, MAKEINTRESOURCEA(ordinal));
-  if (address == nullptr) {
-    Fail(kLoad);
-  }
-  slot = reinterpret_cast<Function>(reinterpret_cast<void*>(address));
-}
-
 // Loads the library, connects and stores the long text under "unload".
 Library LoadAndConnect(const std::string& storedText) {
   Library kx;
   kx.module = LoadLibraryW(kx::test::BesideTestExecutable(L"kxagent.dll").c_str());
   if (kx.module == nullptr) {
-    Fail(kLoad);
+    FailStep(kLoad);
   }
-  Bind(kx.module, kx.connect, 2);
-  Bind(kx.module, kx.packetCreate, 11);
-  Bind(kx.module, kx.packetDestroy, 12);
-  Bind(kx.module, kx.writeWide, 20);
-  Bind(kx.module, kx.readWide, 26);
-  Bind(kx.module, kx.setString, 33);
-  Bind(kx.module, kx.getString, 39);
-  Bind(kx.module, kx.exePath, 41);
-  Bind(kx.module, kx.name, 49);
+  BindExport(kx.module, kx.connect, MAKEINTRESOURCEA(2));
+  BindExport(kx.module, kx.packetCreate, MAKEINTRESOURCEA(11));
+  BindExport(kx.module, kx.packetDestroy, MAKEINTRESOURCEA(12));
+  BindExport(kx.module, kx.writeWide, MAKEINTRESOURCEA(20));
+  BindExport(kx.module, kx.readWide, MAKEINTRESOURCEA(26));
+  BindExport(kx.module, kx.setString, MAKEINTRESOURCEA(33));
+  BindExport(kx.module, kx.getString, MAKEINTRESOURCEA(39));
+  BindExport(kx.module, kx.exePath, MAKEINTRESOURCEA(41));
+  BindExport(kx.module, kx.name, MAKEINTRESOURCEA(49));
   if (kx.connect("unload") != 0) {
-    Fail(kConnect);
+    FailStep(kConnect);
   }
   kx.setString("unload", storedText.c_str());
   return kx;
@@ -138,34 +122,21 @@ void UnloadWhileHeld(const std::string& text) {
   Holder holder{&kx, &text, holding.Get(), release.Get()};
   const kx::ScopedHandle thread(StartHolder(holder));
   if (WaitForSingleObject(holder.holding, kWait) != WAIT_OBJECT_0) {
-    Fail(kWorkerHung);
+    FailStep(kWorkerHung);
   }
   if (!holder.ok) {
-    Fail(kHeldText);
+    FailStep(kHeldText);
   }
   kx.name();  // this thread holds a result too
   FreeLibrary(kx.module);
   if (GetModuleHandleW(L"kxagent.dll") != nullptr) {
-    Fail(kStillLoaded);
+    FailStep(kStillLoaded);
   }
   PrintLine("unloaded while held");
   SetEvent(holder.release);
   if (WaitForSingleObject(thread.Get(), kWait) != WAIT_OBJECT_0) {
-    Fail(kWorkerHung);
+    FailStep(kWorkerHung);
   }
-}
-
-// The bytes in use in the C runtime's heap, which the library shares with
-// this host. Only this thread runs while it is counted.
-size_t HeapBytesInUse() {
-  _HEAPINFO entry{};
-  size_t used = 0;
-  while (_heapwalk(&entry) == _HEAPOK) {
-    if (entry._useflag == _USEDENTRY) {
-      used += entry._size;
-    }
-  }
-  return used;
 }
 
 void RunHolders(const Library& kx, const std::string& text, int count) {
@@ -173,10 +144,10 @@ void RunHolders(const Library& kx, const std::string& text, int count) {
     Holder holder{&kx, &text, nullptr, nullptr};
     const kx::ScopedHandle thread(StartHolder(holder));
     if (!thread || WaitForSingleObject(thread.Get(), kWait) != WAIT_OBJECT_0) {
-      Fail(kWorkerHung);
+      FailStep(kWorkerHung);
     }
     if (!holder.ok) {
-      Fail(kHeldText);
+      FailStep(kHeldText);
     }
   }
 }
@@ -191,7 +162,7 @@ void ThreadEndsReleaseResults(const std::string& text) {
   const size_t growth = after > before ? after - before : 0;
   PrintLine("growth=" + std::to_string(growth) + " threads=" + std::to_string(kLeakThreads));
   if (growth > kAllowedGrowth) {
-    Fail(kLeak);
+    FailStep(kLeak);
   }
   FreeLibrary(kx.module);
 }
@@ -209,7 +180,7 @@ void UnloadReleasesEveryThreadsResults() {
   const size_t growth = after > before ? after - before : 0;
   PrintLine("unload growth=" + std::to_string(growth));
   if (growth >= kHugeText) {
-    Fail(kUnloadLeak);
+    FailStep(kUnloadLeak);
   }
 }
 
@@ -223,7 +194,7 @@ int main() {
                 CreateEventW(nullptr, TRUE, FALSE, nullptr)};
   StartHolder(holder);
   if (WaitForSingleObject(holder.holding, kWait) != WAIT_OBJECT_0 || !holder.ok) {
-    Fail(kHeldText);
+    FailStep(kHeldText);
   }
   PrintLine("exiting with a holder");
   return 0;

@@ -1,6 +1,8 @@
 // Packets of kxlink.dll: every kind written and read back, texts read as
 // UTF-8 and UTF-16 whatever their length in either, received packets read
-// only.
+// only, handles refused once they name nothing.
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,54 @@ TEST(LinkPacket, AReceivedPacketIsReadOnlyAndStaysTheLibrarys) {
   int32_t value = 0;
   EXPECT_EQ(KX_LINK_OK, KxLinkPacketReadInt32(reply.get(), &value));
   EXPECT_EQ(5, value);
+}
+
+// No call reads through a handle: a destroyed packet, whatever took its
+// place since, a callback's packets once it returned, a freed list and a
+// value that never was a handle are all refused.
+TEST(LinkPacket, HandlesThatNoLongerNameAPacketOrAListAreRefused) {
+  KxLinkPacket* destroyed = nullptr;
+  ASSERT_EQ(KX_LINK_OK, KxLinkPacketCreate(&destroyed));
+  ASSERT_EQ(KX_LINK_OK, KxLinkPacketDestroy(destroyed));
+  OwnedLinkPacket successor(7, "");
+  LinkAgent agent;
+  ASSERT_EQ(KX_LINK_OK, agent.Open("kx_link_packet_agent", "kx_link_packet_region"));
+  KxLinkPacket* received = nullptr;
+  KxLinkPacket* replied = nullptr;
+  agent.onRequest = [&](const KxLinkMessage& message) {
+    received = message.packet;
+    replied = message.reply;
+  };
+  OwnedLinkPacket request(1, "");
+  OwnedLinkPacket reply;
+  ASSERT_EQ(KX_LINK_OK,
+            KxLinkRequest(agent.get(), "kx_link_packet_agent", request.get(), reply.get(), 1000));
+  KxLinkList* freed = nullptr;
+  ASSERT_EQ(KX_LINK_OK, KxLinkListAgents(agent.get(), &freed));
+  ASSERT_EQ(KX_LINK_OK, KxLinkListFree(freed));
+  auto* const forged = reinterpret_cast<KxLinkPacket*>(uintptr_t{0x12345});
+  int32_t command = 0;
+  size_t count = 0;
+  struct Case {
+    const char* what;
+    std::function<KxLinkResult()> call;
+  };
+  const Case cases[] = {
+      {"read a destroyed packet", [&] { return KxLinkPacketGetCommand(destroyed, &command); }},
+      {"destroy a packet twice", [&] { return KxLinkPacketDestroy(destroyed); }},
+      {"post a destroyed packet",
+       [&] { return KxLinkPost(agent.get(), "kx_link_packet_agent", destroyed); }},
+      {"read a received packet after its callback",
+       [&] { return KxLinkPacketGetCommand(received, &command); }},
+      {"write a reply after its callback", [&] { return KxLinkPacketWriteInt32(replied, 1); }},
+      {"count a freed list", [&] { return KxLinkListCount(freed, &count); }},
+      {"free a list twice", [&] { return KxLinkListFree(freed); }},
+      {"read a made-up packet", [&] { return KxLinkPacketGetCommand(forged, &command); }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KX_LINK_CLOSED_HANDLE, c.call()) << c.what;
+  }
+  EXPECT_EQ(7, CommandOf(successor.get()));
 }
 
 TEST(LinkPacket, AnEmptyValueIsSkippedAndThePositionCountsEveryByte) {

@@ -65,12 +65,12 @@ bool RunCommand(AgentChannel& channel, const std::string& line) {
   const std::string& target = (*words)[1];
   const Packet packet = PacketOf(*command, words->size() == 4 ? (*words)[3] : "");
   if ((*words)[0] == "post") {
-    const bool posted = PostToAgent(channel, target.c_str(), packet);
+    const bool posted = PostToAgent(channel, target.c_str(), packet) == PostEnd::kQueued;
     PrintLine(test::PostedLine(posted ? 1 : 0, posted ? 0 : 1, channel.SelfNode()));
   } else if ((*words)[0] == "send") {
     Packet reply;
-    const SendResult result = SendToAgent(channel, target.c_str(), packet, reply);
-    PrintLine(test::SentLine(result, reply));
+    const RequestEnd end = RequestToAgent(channel, target.c_str(), packet, reply);
+    PrintLine(test::SentLine(end, reply));
   } else {
     PrintLine("unknown command=[" + line + "]");
   }

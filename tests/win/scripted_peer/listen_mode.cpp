@@ -29,8 +29,8 @@ void CrossSend(AgentChannel& channel, const ListenScript& listen) {
   Packet request;
   request.command = kCrossSendCommand;
   Packet reply;
-  const SendResult result = SendToAgent(channel, listen.crossSendTarget.c_str(), request, reply);
-  PrintLine(test::SentLine(result, reply));
+  const RequestEnd end = RequestToAgent(channel, listen.crossSendTarget.c_str(), request, reply);
+  PrintLine(test::SentLine(end, reply));
 }
 
 void Pump() {

@@ -57,9 +57,9 @@ int SendOne(const PeerScript& script) {
     return 1;
   }
   Packet reply;
-  const SendResult result =
-      SendToAgent(*channel, script.target.c_str(), PacketOf(script.command, script.bytes), reply);
-  PrintLine(test::SentLine(result, reply));
+  const RequestEnd end = RequestToAgent(*channel, script.target.c_str(),
+                                        PacketOf(script.command, script.bytes), reply);
+  PrintLine(test::SentLine(end, reply));
   return 0;
 }
 
@@ -79,7 +79,7 @@ int PostFlood(const PeerScript& script) {
     Packet packet;
     packet.command = script.command;
     packet.WriteInt32(posted);
-    if (Post(*channel, addressee, packet)) {
+    if (PostToNode(*channel, addressee, packet) == PostEnd::kQueued) {
       ++posted;
       refusedSince = 0;
       continue;

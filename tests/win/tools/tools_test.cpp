@@ -143,7 +143,8 @@ TEST_F(ToolsTest, ADamagedRequestPrintsAsFarAsItDecodesAndIsEchoedByteForByte) {
   // A narrow text's tag and the first byte of its length, and no more.
   request.bytes += std::string("\x01\xff", 2);
   Packet reply;
-  EXPECT_EQ(SendToAgent(*observer_, "kx_vnlauncher_name_", request, reply), SendReplied);
+  EXPECT_EQ(RequestToAgent(*observer_, "kx_vnlauncher_name_", request, reply),
+            RequestEnd::kReplied);
   EXPECT_EQ(reply.command, 12);
   EXPECT_EQ(reply.bytes, request.bytes);
   EXPECT_EQ(launcher->Finish(), 0);

@@ -32,7 +32,7 @@ class HostileMessageTest : public PeerFixture {
   // posted before it.
   void ExpectPeerAnswersAPost() {
     const Packet ping = PacketWithInt32(77, 1);
-    ASSERT_TRUE(Post(*channel_, peerNode_, ping));
+    ASSERT_EQ(PostEnd::kQueued, PostToNode(*channel_, peerNode_, ping));
     EXPECT_EQ(MessageLine(ping, channel_->SelfNode(), false), peer_->ReadLine());
   }
   LRESULT SendRaw(WPARAM wParam, LPARAM lParam) {
@@ -169,7 +169,7 @@ TEST_F(HostileMessageTest, SystemMessagesFromAnotherProcessNeitherDetachNorClose
     ASSERT_TRUE(IsWindow(peerWindow_));
     const Packet request = PacketWithInt32(5, 5);
     Packet reply;
-    EXPECT_EQ(SendReplied, Send(*channel_, peerNode_, request, reply));
+    EXPECT_EQ(RequestEnd::kReplied, RequestToNode(*channel_, peerNode_, request, reply));
     EXPECT_EQ(MessageLine(request, channel_->SelfNode(), true), peer_->ReadLine());
   }
   // The name stays the peer's: a second open under it finds the holder alive.
@@ -270,7 +270,8 @@ TEST_F(HostileResultTest, ResultsThatNameNoReplyToTheSenderGiveNoReply) {
     SCOPED_TRACE(result);
     g_sendResult = result;
     Packet reply = PacketWithInt32(42, 42);
-    EXPECT_EQ(SendNoReply, Send(*channel_, fakeNode_, PacketWithInt32(1, 1), reply));
+    EXPECT_EQ(RequestEnd::kNoReply,
+              RequestToNode(*channel_, fakeNode_, PacketWithInt32(1, 1), reply));
     EXPECT_EQ(42, reply.command);
     EXPECT_EQ(PacketWithInt32(42, 42).bytes, reply.bytes);
     EXPECT_EQ(0, channel_->Lock().LockCount());
@@ -282,7 +283,8 @@ TEST_F(HostileResultTest, ResultsThatNameNoReplyToTheSenderGiveNoReply) {
   // refusals above are the test's doing.
   g_sendResult = QueueInOwn(channel_->SelfNode(), PacketWithInt32(9, 9));
   Packet reply;
-  EXPECT_EQ(SendReplied, Send(*channel_, fakeNode_, PacketWithInt32(1, 1), reply));
+  EXPECT_EQ(RequestEnd::kReplied,
+            RequestToNode(*channel_, fakeNode_, PacketWithInt32(1, 1), reply));
   EXPECT_EQ(PacketWithInt32(9, 9).bytes, reply.bytes);
 }
 

@@ -24,7 +24,7 @@ TEST_F(MessagingTest, ThreePostsArriveInOrderWithTheSenderAndNoReply) {
     LockGuard hold(channel_->Lock());
     for (int32_t i = 1; i <= 3; ++i) {
       posts.push_back(PacketWithInt32(i, i * 1000));
-      ASSERT_TRUE(Post(*channel_, peerNode_, posts.back()));
+      ASSERT_EQ(PostEnd::kQueued, PostToNode(*channel_, peerNode_, posts.back()));
     }
   }
   for (const Packet& post : posts) {
@@ -52,7 +52,7 @@ TEST_F(MessagingTest, RequestsComeBackExactlyAndLeaveBothDirectQueuesEmpty) {
     ASSERT_TRUE(StartPeer(c.peerOptions));
     const Packet request = PacketWithInt32(21, -5);
     Packet reply;
-    EXPECT_EQ(SendReplied, Send(*channel_, peerNode_, request, reply));
+    EXPECT_EQ(RequestEnd::kReplied, RequestToNode(*channel_, peerNode_, request, reply));
     EXPECT_EQ(c.replyCommand, reply.command);
     EXPECT_EQ(c.replyBytes, reply.bytes);
     EXPECT_EQ(0u, reply.readPos);
@@ -70,7 +70,8 @@ TEST_F(MessagingTest, TwoProcessesSendingToEachOtherAtOnceBothGetTheirReplies) {
   ASSERT_TRUE(StartPeer(L"--reply \"7 i32:70\" --cross-send " + region_ + L".go tester"));
   SetEvent(go.Get());
   Packet reply;
-  EXPECT_EQ(SendReplied, Send(*channel_, peerNode_, PacketWithInt32(3, 30), reply));
+  EXPECT_EQ(RequestEnd::kReplied,
+            RequestToNode(*channel_, peerNode_, PacketWithInt32(3, 30), reply));
   EXPECT_EQ(7, reply.command);
   // The peer's own request reached this listener, during the wait above or
   // in the pump.
@@ -92,7 +93,7 @@ TEST_F(MessagingTest, SendToAWindowOfTheCallingThreadIsAnsweredInline) {
   ASSERT_EQ(ConnectResult::kConnected, other->Outcome());
   const Packet request = PacketWithInt32(4, 44);
   Packet reply;
-  EXPECT_EQ(SendReplied, Send(*channel_, other->SelfNode(), request, reply));
+  EXPECT_EQ(RequestEnd::kReplied, RequestToNode(*channel_, other->SelfNode(), request, reply));
   EXPECT_EQ(9, reply.command);
   EXPECT_EQ(PacketWithInt32(9, 99).bytes, reply.bytes);
   ASSERT_EQ(1u, selfListener.messages.size());
@@ -106,7 +107,8 @@ TEST_F(MessagingTest, SendHoldingTwoLevelsReturnsHoldingTwo) {
   ASSERT_TRUE(channel_->Lock().Lock());
   ASSERT_TRUE(channel_->Lock().Lock());
   Packet reply;
-  EXPECT_EQ(SendReplied, Send(*channel_, peerNode_, PacketWithInt32(5, 5), reply));
+  EXPECT_EQ(RequestEnd::kReplied,
+            RequestToNode(*channel_, peerNode_, PacketWithInt32(5, 5), reply));
   EXPECT_EQ(2, channel_->Lock().LockCount());
   EXPECT_EQ(GetCurrentThreadId(), channel_->Lock().LockOwner());
   EXPECT_EQ(2, channel_->Lock().UnlockAll());
@@ -131,11 +133,12 @@ TEST_F(MessagingTest, PostAndSendToAgentsWithoutALiveWindowFail) {
 
   const std::string postHead = QueueHeadBytes(*channel_, peerNode_, PostQueueOf);
   ASSERT_EQ(size_t{kQueueHeadSize}, postHead.size());
-  EXPECT_FALSE(Post(*channel_, peerNode_, PacketWithInt32(1, 1)));
+  EXPECT_EQ(PostEnd::kWindowGone, PostToNode(*channel_, peerNode_, PacketWithInt32(1, 1)));
   EXPECT_EQ(postHead, QueueHeadBytes(*channel_, peerNode_, PostQueueOf));
   Packet reply = PacketWithInt32(42, 42);
   const Packet untouched = reply;
-  EXPECT_EQ(SendNoReply, Send(*channel_, peerNode_, PacketWithInt32(2, 2), reply));
+  EXPECT_EQ(RequestEnd::kWindowGone,
+            RequestToNode(*channel_, peerNode_, PacketWithInt32(2, 2), reply));
   EXPECT_EQ(untouched.command, reply.command);
   EXPECT_EQ(untouched.bytes, reply.bytes);
 
@@ -145,8 +148,9 @@ TEST_F(MessagingTest, PostAndSendToAgentsWithoutALiveWindowFail) {
   for (RegionOffset addressee : {quiet->SelfNode(), RegionOffset{0}, RegionOffset{-8},
                                  static_cast<RegionOffset>(kRegionSize - 4)}) {
     SCOPED_TRACE(addressee);
-    EXPECT_FALSE(Post(*channel_, addressee, PacketWithInt32(1, 1)));
-    EXPECT_EQ(SendNoAddressee, Send(*channel_, addressee, PacketWithInt32(2, 2), reply));
+    EXPECT_EQ(PostEnd::kNoWindow, PostToNode(*channel_, addressee, PacketWithInt32(1, 1)));
+    EXPECT_EQ(RequestEnd::kNoWindow,
+              RequestToNode(*channel_, addressee, PacketWithInt32(2, 2), reply));
     EXPECT_EQ(untouched.bytes, reply.bytes);
   }
   EXPECT_TRUE(QueueIsEmpty(*channel_, quiet->SelfNode(), PostQueueOf));
