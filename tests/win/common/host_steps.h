@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 
+#include "child_lines.h"
+
 namespace kx::test {
 
 // The step that fails when the DLL or one of its exports is missing; a
@@ -20,11 +22,6 @@ inline constexpr int kLoadStep = 10;
   std::printf("failed step=%d error=%lu\n", step, GetLastError());
   std::fflush(stdout);
   ExitProcess(static_cast<UINT>(step));
-}
-
-inline void PrintLine(const std::string& line) {
-  std::fputs((line + "\n").c_str(), stdout);
-  std::fflush(stdout);
 }
 
 // The export `name` of `module` (a name, or MAKEINTRESOURCEA of an ordinal)

@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "child_lines.h"
 #include "kx_ordinals.h"
 #include "process_figures.h"
 #include "test_folder.h"
@@ -41,11 +42,6 @@ constexpr wchar_t kAgentClass[] = L"kx_center_name_::cls";
 // connection sets up once (the runtime's and the window system's own
 // tables) is not counted as a leak.
 constexpr int kWarmUpCycles = 20;
-
-void PrintLine(const std::string& line) {
-  std::fputs((line + "\n").c_str(), stdout);
-  std::fflush(stdout);
-}
 
 // Lines read from stdin by a thread of their own, handed to the pumping
 // thread.

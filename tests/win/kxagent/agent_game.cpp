@@ -31,16 +31,12 @@
 #include <iostream>
 #include <string>
 
+#include "child_lines.h"
 #include "helper_lines.h"
 #include "kx_ordinals.h"
 
 namespace kx::test {
 namespace {
-
-void PrintLine(const std::string& line) {
-  std::fputs((line + "\n").c_str(), stdout);
-  std::fflush(stdout);
-}
 
 std::string Flag(bool value) {
   return value ? "1" : "0";
@@ -241,16 +237,6 @@ std::string RunCommand(const Ordinals& kx, const std::string& line) {
 
 int main() {
   const kx::test::Ordinals& kx = kx::test::Kx();
-  kx::test::PrintLine("ready pid=" + std::to_string(GetCurrentProcessId()));
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-    }
-    if (line == "exit") {
-      break;
-    }
-    kx::test::PrintLine(kx::test::RunCommand(kx, line));
-  }
-  return 0;
+  return kx::test::ServeCommandLines(
+      [&](const std::string& line) { kx::test::PrintLine(kx::test::RunCommand(kx, line)); });
 }

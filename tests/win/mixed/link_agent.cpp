@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "child_lines.h"
 #include "helper_lines.h"
 #include "kxlink.h"
 #include "process_windows.h"
@@ -54,11 +55,6 @@ constexpr int kAgingTries = 8;
 // The generation count has 16 bits: a slot handed out again this often has
 // had every generation.
 constexpr int kMostAgingCycles = 0x10000;
-
-void PrintLine(const std::string& line) {
-  std::fputs((line + "\n").c_str(), stdout);
-  std::fflush(stdout);
-}
 
 std::string Number(int64_t value) {
   return std::to_string(value);
@@ -397,22 +393,13 @@ std::string RunCommand(Agents& agents, const std::vector<std::string>& words) {
 }  // namespace kx::test
 
 int main() {
-  kx::test::PrintLine("ready pid=" + std::to_string(GetCurrentProcessId()));
   kx::test::Agents agents;
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-    }
-    if (line == "exit") {
-      break;
-    }
+  return kx::test::ServeCommandLines([&](const std::string& line) {
     const auto words = kx::test::Words(line);
     if (words[0] == "list" && words.size() == 2) {
       kx::test::PrintList(agents, words[1]);
     } else {
       kx::test::PrintLine(words.size() < 2 ? "unknown" : kx::test::RunCommand(agents, words));
     }
-  }
-  return 0;
+  });
 }
