@@ -46,7 +46,7 @@ run_native() {
 wine_bench() {
   local output=$1
   shift
-  scripts/wine-run.sh "$prefix" "$@" | sed 's/\r$//' | tee "$out/$output"
+  scripts/wine-run.sh "$prefix" "$@" | sed -u 's/\r$//' | tee "$out/$output"
 }
 
 run_x64() {
@@ -77,7 +77,7 @@ run_bindings() {
   local scripts="$PWD/scripts"
   say "requests and posts through the C# binding (.NET, under Wine), against the floor and C"
   (cd "$bench_bin" && "$scripts/dotnet.sh" run "$prefix" "$bench_dotnet_root" "$bench_csharp" \
-    "${plan[@]}") | sed 's/\r$//' | tee "$out/csharp.txt"
+    "${plan[@]}") | sed -u 's/\r$//' | tee "$out/csharp.txt"
   say "requests and posts through the Node binding (Node, under Wine), against the floor and C"
   (cd "$bench_bin" && "$scripts/node.sh" run "$prefix" "$bench_node_root" \
     "$bench_node_app/binding_bench.js" "${plan[@]}") | tee "$out/node.txt"
