@@ -1,7 +1,11 @@
-// kxbench [round seconds] [rounds] [family]: measures the message path
-// against the platform calls it cannot avoid, in one run, and prints each
-// ratio next to its target; with a family's name, that family alone. Needs
-// kxbench_peer.exe and kxbench_load.exe beside it.
+// kxbench [round seconds] [rounds] [families] [peer program]: measures the
+// message path against the platform calls it cannot avoid, in one run, and
+// prints each ratio next to its target; with families' names (a comma
+// between two), those families alone ("all": every one but payload-floor,
+// whose rows payload holds). Needs kxbench_peer.exe and kxbench_load.exe
+// beside it, or the peer program named, which may be built for the other
+// architecture: the floor is then measured between the two architectures,
+// and every ratio's name says which they are.
 #include <windows.h>
 
 #include <algorithm>
@@ -9,7 +13,9 @@
 #include <cstdlib>
 #include <exception>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "bench_names.h"
 #include "export_cases.h"
@@ -32,10 +38,13 @@ RegionOffset FindPeer(AgentChannel& channel) {
 struct Family {
   const char* name;
   void (*run)(const TimingPlan& plan, const Targets& to, RatioTable& ratios);
+  // False for a family whose rows another one holds as well.
+  bool inAll = true;
 };
 
 const Family kFamilies[] = {
     {"payload", PayloadFamily},
+    {"payload-floor", PayloadFloorFamily, false},
     {"post-rate", PostRateFamily},
     {"agents", [](const TimingPlan& plan, const Targets&,
                   RatioTable& ratios) { AgentsFamily(plan, ratios); }},
@@ -48,13 +57,59 @@ const Family kFamilies[] = {
 };
 
 bool KnownFamily(const std::string& name) {
-  return name.empty() || std::any_of(std::begin(kFamilies), std::end(kFamilies),
-                                     [&name](const Family& family) { return name == family.name; });
+  return std::any_of(std::begin(kFamilies), std::end(kFamilies),
+                     [&name](const Family& family) { return name == family.name; });
 }
 
-int Run(const TimingPlan& plan, const std::string& only) {
+// The families named, none for all; false when one is unknown.
+bool ParseFamilies(const std::string& list, std::vector<std::string>& names) {
+  if (list.empty() || list == "all") {
+    return true;
+  }
+  std::istringstream items(list);
+  std::string name;
+  while (std::getline(items, name, ',')) {
+    if (!KnownFamily(name)) {
+      return false;
+    }
+    names.push_back(name);
+  }
+  return !names.empty();
+}
+
+bool Chosen(const std::vector<std::string>& names, const Family& family) {
+  return names.empty() ? family.inAll
+                       : std::find(names.begin(), names.end(), family.name) != names.end();
+}
+
+// Empty when both ends are x64, as the rows have always been named.
+std::string ArchitecturesSuffix(const PeerProcess& peer) {
+  const bool selfX86 = sizeof(void*) == 4;
+  if (!selfX86 && !peer.IsX86()) {
+    return "";
+  }
+  return std::string(" (") + (selfX86 ? "x86" : "x64") + " to " + (peer.IsX86() ? "x86" : "x64") +
+         ")";
+}
+
+std::wstring Wide(const char* text) {
+  std::wstring wide(MAX_PATH, L'\0');
+  const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), MAX_PATH);
+  Require(length > 0, "the peer program's path");
+  wide.resize(static_cast<size_t>(length - 1));
+  return wide;
+}
+
+struct Options {
+  TimingPlan plan;
+  std::vector<std::string> families;
+  std::wstring peerProgram;
+};
+
+int Run(const Options& options) {
   PeerProcess peer;
-  Require(peer.Start(), "the peer process did not start");
+  Require(options.peerProgram.empty() ? peer.Start() : peer.Start(options.peerProgram),
+          "the peer process did not start");
   const ScopedHandle mutex(CreateMutexW(nullptr, FALSE, kBaselineMutex));
   const ScopedHandle batchEnd(CreateEventW(nullptr, FALSE, FALSE, kBatchEvent));
   Require(mutex && batchEnd, "baseline mutex and event");
@@ -67,12 +122,13 @@ int Run(const TimingPlan& plan, const std::string& only) {
 
   const Targets to{{peer.Sink(), mutex.Get(), batchEnd.Get()},
                    {channel.get(), peerNode, batchEnd.Get()}};
-  std::printf("median of %d interleaved rounds of %.2f s per case\n", plan.rounds,
-              plan.roundSeconds);
-  RatioTable ratios;
+  const std::string suffix = ArchitecturesSuffix(peer);
+  std::printf("median of %d interleaved rounds of %.2f s per case%s\n", options.plan.rounds,
+              options.plan.roundSeconds, suffix.c_str());
+  RatioTable ratios(suffix);
   for (const Family& family : kFamilies) {
-    if (only.empty() || only == family.name) {
-      family.run(plan, to, ratios);
+    if (Chosen(options.families, family)) {
+      family.run(options.plan, to, ratios);
     }
   }
   ratios.Print();
@@ -84,22 +140,26 @@ int Run(const TimingPlan& plan, const std::string& only) {
 }  // namespace kx::bench
 
 int main(int argc, char** argv) {
-  kx::bench::TimingPlan plan;
+  kx::bench::Options options;
   if (argc > 1) {
-    plan.roundSeconds = std::atof(argv[1]);
+    options.plan.roundSeconds = std::atof(argv[1]);
   }
   if (argc > 2) {
-    plan.rounds = std::atoi(argv[2]);
+    options.plan.rounds = std::atoi(argv[2]);
   }
-  const std::string only = argc > 3 ? argv[3] : "";
-  if (plan.roundSeconds <= 0 || plan.rounds <= 0 || argc > 4 || !kx::bench::KnownFamily(only)) {
+  const bool known = kx::bench::ParseFamilies(argc > 3 ? argv[3] : "", options.families);
+  if (options.plan.roundSeconds <= 0 || options.plan.rounds <= 0 || argc > 5 || !known) {
     std::fprintf(stderr,
                  "usage: kxbench [round seconds > 0] [rounds > 0] "
-                 "[payload|post-rate|agents|queue|store|walks|contention]\n");
+                 "[all | families, a comma between two: payload, payload-floor, post-rate, "
+                 "agents, queue, store, walks, contention] [peer program]\n");
     return 2;
   }
   try {
-    return kx::bench::Run(plan, only);
+    if (argc > 4) {
+      options.peerProgram = kx::bench::Wide(argv[4]);
+    }
+    return kx::bench::Run(options);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "kxbench: %s failed\n", failure.what());
     return 1;

@@ -16,6 +16,9 @@ struct Targets {
 // Request and post at growing payloads against the protocol's floor (the
 // platform calls and the two copies a message needs) and WM_COPYDATA.
 void PayloadFamily(const TimingPlan& plan, const Targets& to, RatioTable& ratios);
+// The same against the floor alone, at the sizes where the floor has a
+// target: without WM_COPYDATA and the cases that explain the copies.
+void PayloadFloorFamily(const TimingPlan& plan, const Targets& to, RatioTable& ratios);
 // Small posts against bare posts with the mutex pairs they need.
 void PostRateFamily(const TimingPlan& plan, const Targets& to, RatioTable& ratios);
 // Request and post by name with 1, 10 and 100 agents registered.

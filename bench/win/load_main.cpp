@@ -18,7 +18,7 @@ namespace {
 
 using namespace kx::bench;
 
-using PacketHandle = std::unique_ptr<Packet, void (*)(Packet*)>;
+using PacketHandle = std::unique_ptr<Packet, decltype(&PacketDestroy)>;
 
 struct LoadWork {
   PacketHandle post{PacketCreate(), PacketDestroy};

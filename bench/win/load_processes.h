@@ -37,7 +37,7 @@ class LoadProcesses {
   void Await(int index, LoadMode mode) const;
 
   ScopedHandle section_;
-  std::unique_ptr<void, BOOL (*)(LPCVOID)> view_{nullptr, UnmapViewOfFile};
+  std::unique_ptr<void, decltype(&UnmapViewOfFile)> view_{nullptr, UnmapViewOfFile};
   LoadControl* control_ = nullptr;
   std::array<ScopedHandle, kLoadProcesses> wake_;
   std::array<PROCESS_INFORMATION, kLoadProcesses> processes_{};

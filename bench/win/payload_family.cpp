@@ -1,9 +1,11 @@
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "export_cases.h"
 #include "families.h"
 #include "link_cases.h"
+#include "payload_sizes.h"
 
 namespace kx::bench {
 
@@ -15,28 +17,9 @@ constexpr size_t kCopyDataFrom = 256 << 10;
 // Wine 8 ends the receiving process on a WM_COPYDATA of 4 MiB, so none
 // larger than this is measured.
 constexpr size_t kCopyDataLargest = 1 << 20;
-// Posts go in batches that the region holds comfortably while the peer
-// drains them.
-constexpr int64_t kSmallPostBatch = 256;
-constexpr size_t kQueuedBytesPerBatch = 2 << 20;
 
 const char kSmallCopyReason[] =
     "the 4 mutex pairs of a request cost more under Wine than WM_COPYDATA's copy";
-
-int64_t PostBatch(size_t bytes) {
-  const auto fitting = static_cast<int64_t>(kQueuedBytesPerBatch / (bytes + 1));
-  return fitting < 1 ? 1 : (fitting < kSmallPostBatch ? fitting : kSmallPostBatch);
-}
-
-std::string SizeText(size_t bytes) {
-  if (bytes >= (1 << 20)) {
-    return std::to_string(bytes >> 20) + " MiB";
-  }
-  if (bytes >= (1 << 10)) {
-    return std::to_string(bytes >> 10) + " KiB";
-  }
-  return std::to_string(bytes) + " B";
-}
 
 // The floor's allowance: tight while the platform calls dominate, looser
 // where the copies do. Sizes between the two have no floor target.
@@ -71,78 +54,144 @@ void AgainstCopyData(RatioTable& ratios, const std::string& name, size_t bytes, 
   }
 }
 
+// The floor's parts and the message path's cases of one payload size.
+struct FloorCases {
+  size_t bareRequest;
+  size_t barePosts;
+  size_t copies;
+};
+
+struct OurCases {
+  size_t send;
+  size_t exportSend;
+  size_t linkSend;
+  size_t post;
+  size_t exportPost;
+  size_t linkPost;
+};
+
+// The cases that explain a ratio against the floor or WM_COPYDATA.
+struct AnalysisCases {
+  size_t handOver;
+  size_t across;
+  size_t section;
+  size_t newBuffer;
+};
+
+FloorCases AddFloor(CaseGroup& group, const Targets& to, const std::string& size, size_t bytes) {
+  return {group.Add("bare SendMessageW + 4 mutex pairs", BareRequest(to.bare)),
+          group.Add("bare PostMessageW + 2 mutex pairs", BarePosts(to.bare, PostBatch(bytes))),
+          group.Add("copy " + size + " in and out", CopyInAndOut(bytes))};
+}
+
+AnalysisCases AddAnalysis(CaseGroup& group, const std::string& size, size_t bytes) {
+  return {group.Add("hand-over to a thread and back", CopyAcrossThreads(0)),
+          group.Add("copy " + size + " in, out on another thread", CopyAcrossThreads(bytes)),
+          group.Add("copy " + size + " through a section", CopyThroughSection(bytes)),
+          group.Add("copy " + size + " into a new buffer", CopyIntoNewBuffer(bytes))};
+}
+
+OurCases AddOurs(CaseGroup& group, const Targets& to, const std::string& size, size_t bytes) {
+  const int64_t batch = PostBatch(bytes);
+  OurCases ours{};
+  ours.send = group.Add("channel Send " + size, ChannelRequest(to.channel, bytes));
+  ours.exportSend = group.Add("AgentSendToIm " + size, ExportRequest(bytes));
+  ours.post = group.Add("channel Post " + size, ChannelPosts(to.channel, bytes, batch));
+  ours.exportPost =
+      group.Add("AgentPostToIm " + size, ExportPosts(bytes, batch, to.channel.batchEnd));
+  ours.linkSend = group.Add("KxLinkRequest " + size, LinkRequest(bytes));
+  ours.linkPost = group.Add("KxLinkPost " + size, LinkPosts(bytes, batch, to.channel.batchEnd));
+  return ours;
+}
+
+void FloorRatios(const CaseGroup& group, const FloorCases& floor, const OurCases& ours,
+                 size_t bytes, RatioTable& ratios) {
+  const std::string request = "payload request " + SizeText(bytes);
+  const std::string posts = "payload post " + SizeText(bytes);
+  const std::vector<size_t> requestFloor{floor.bareRequest, floor.copies};
+  const std::vector<size_t> postFloor{floor.barePosts, floor.copies};
+  AgainstFloor(ratios, request + " channel / floor", bytes,
+               group.MedianRatioOfSums({ours.send}, requestFloor));
+  AgainstFloor(ratios, request + " export / floor", bytes,
+               group.MedianRatioOfSums({ours.exportSend}, requestFloor));
+  AgainstFloor(ratios, posts + " channel / floor", bytes,
+               group.MedianRatioOfSums({ours.post}, postFloor));
+  AgainstFloor(ratios, posts + " export / floor", bytes,
+               group.MedianRatioOfSums({ours.exportPost}, postFloor));
+  AgainstFloor(ratios, request + " kxlink / floor", bytes,
+               group.MedianRatioOfSums({ours.linkSend}, requestFloor));
+  AgainstFloor(ratios, posts + " kxlink / floor", bytes,
+               group.MedianRatioOfSums({ours.linkPost}, postFloor));
+}
+
+void AnalysisRatios(const CaseGroup& group, const FloorCases& floor, const OurCases& ours,
+                    const AnalysisCases& analysis, size_t bytes, RatioTable& ratios) {
+  if (bytes == 0) {
+    return;
+  }
+  const std::string size = SizeText(bytes);
+  ratios.Note("payload copy " + size + " into a new buffer / one copy",
+              2 * group.MedianRatio(analysis.newBuffer, floor.copies));
+  // The floor with the copy out made on another core, as it is for a
+  // message: the hand-over's own cost taken out again.
+  ratios.Note("payload request " + size + " channel / floor across cores",
+              group.MedianRatioOfSums({ours.send}, {floor.bareRequest, analysis.across},
+                                      {analysis.handOver}));
+  ratios.Note("payload post " + size + " channel / floor across cores",
+              group.MedianRatioOfSums({ours.post}, {floor.barePosts, analysis.across},
+                                      {analysis.handOver}));
+  ratios.Note("payload copy " + size + " through a section / in and out",
+              group.MedianRatio(analysis.section, floor.copies));
+}
+
+void CopyDataRatios(const CaseGroup& group, const FloorCases& floor, const OurCases& ours,
+                    size_t copyData, size_t bytes, RatioTable& ratios) {
+  const std::string request = "payload request " + SizeText(bytes);
+  const std::string posts = "payload post " + SizeText(bytes);
+  ratios.Note(request + " floor / WM_COPYDATA",
+              group.MedianRatioOfSums({floor.bareRequest, floor.copies}, {copyData}));
+  AgainstCopyData(ratios, request + " channel / WM_COPYDATA", bytes,
+                  group.MedianRatio(ours.send, copyData), kSmallCopyReason);
+  AgainstCopyData(ratios, request + " export / WM_COPYDATA", bytes,
+                  group.MedianRatio(ours.exportSend, copyData), kSmallCopyReason);
+  AgainstCopyData(ratios, posts + " channel / WM_COPYDATA", bytes,
+                  group.MedianRatio(ours.post, copyData));
+  AgainstCopyData(ratios, posts + " export / WM_COPYDATA", bytes,
+                  group.MedianRatio(ours.exportPost, copyData));
+}
+
 void OnePayload(const TimingPlan& plan, const Targets& to, size_t bytes, RatioTable& ratios) {
   const std::string size = SizeText(bytes);
-  const int64_t batch = PostBatch(bytes);
   std::printf("\npayload %s\n", size.c_str());
   CaseGroup group;
   const bool withCopyData = bytes <= kCopyDataLargest;
   const size_t copyData =
       withCopyData ? group.Add("WM_COPYDATA " + size, CopyData(to.bare, bytes)) : 0;
-  const size_t bareRequest = group.Add("bare SendMessageW + 4 mutex pairs", BareRequest(to.bare));
-  const size_t barePosts =
-      group.Add("bare PostMessageW + 2 mutex pairs", BarePosts(to.bare, batch));
-  const size_t copies = group.Add("copy " + size + " in and out", CopyInAndOut(bytes));
-  const size_t handOver = group.Add("hand-over to a thread and back", CopyAcrossThreads(0));
-  const size_t across =
-      group.Add("copy " + size + " in, out on another thread", CopyAcrossThreads(bytes));
-  const size_t section =
-      group.Add("copy " + size + " through a section", CopyThroughSection(bytes));
-  const size_t newBuffer =
-      group.Add("copy " + size + " into a new buffer", CopyIntoNewBuffer(bytes));
-  const size_t send = group.Add("channel Send " + size, ChannelRequest(to.channel, bytes));
-  const size_t exportSend = group.Add("AgentSendToIm " + size, ExportRequest(bytes));
-  const size_t post = group.Add("channel Post " + size, ChannelPosts(to.channel, bytes, batch));
-  const size_t exportPost =
-      group.Add("AgentPostToIm " + size, ExportPosts(bytes, batch, to.channel.batchEnd));
-  const size_t linkSend = group.Add("KxLinkRequest " + size, LinkRequest(bytes));
-  const size_t linkPost =
-      group.Add("KxLinkPost " + size, LinkPosts(bytes, batch, to.channel.batchEnd));
+  const FloorCases floor = AddFloor(group, to, size, bytes);
+  const AnalysisCases analysis = AddAnalysis(group, size, bytes);
+  const OurCases ours = AddOurs(group, to, size, bytes);
   group.Run(plan);
 
-  const std::string request = "payload request " + size;
-  const std::string posts = "payload post " + size;
-  AgainstFloor(ratios, request + " channel / floor", bytes,
-               group.MedianRatioOfSums({send}, {bareRequest, copies}));
-  AgainstFloor(ratios, request + " export / floor", bytes,
-               group.MedianRatioOfSums({exportSend}, {bareRequest, copies}));
-  AgainstFloor(ratios, posts + " channel / floor", bytes,
-               group.MedianRatioOfSums({post}, {barePosts, copies}));
-  AgainstFloor(ratios, posts + " export / floor", bytes,
-               group.MedianRatioOfSums({exportPost}, {barePosts, copies}));
-  AgainstFloor(ratios, request + " kxlink / floor", bytes,
-               group.MedianRatioOfSums({linkSend}, {bareRequest, copies}));
-  AgainstFloor(ratios, posts + " kxlink / floor", bytes,
-               group.MedianRatioOfSums({linkPost}, {barePosts, copies}));
-  if (bytes > 0) {
-    ratios.Note("payload copy " + size + " into a new buffer / one copy",
-                2 * group.MedianRatio(newBuffer, copies));
-  }
-  if (bytes > 0) {
-    // The floor with the copy out made on another core, as it is for a
-    // message: the hand-over's own cost taken out again.
-    ratios.Note(request + " channel / floor across cores",
-                group.MedianRatioOfSums({send}, {bareRequest, across}, {handOver}));
-    ratios.Note(posts + " channel / floor across cores",
-                group.MedianRatioOfSums({post}, {barePosts, across}, {handOver}));
-    ratios.Note("payload copy " + size + " through a section / in and out",
-                group.MedianRatio(section, copies));
-  }
+  FloorRatios(group, floor, ours, bytes, ratios);
+  AnalysisRatios(group, floor, ours, analysis, bytes, ratios);
   if (!withCopyData) {
     std::printf("  (no WM_COPYDATA of %s: Wine ends the receiver on one that large)\n",
                 size.c_str());
     return;
   }
-  ratios.Note(request + " floor / WM_COPYDATA",
-              group.MedianRatioOfSums({bareRequest, copies}, {copyData}));
-  AgainstCopyData(ratios, request + " channel / WM_COPYDATA", bytes,
-                  group.MedianRatio(send, copyData), kSmallCopyReason);
-  AgainstCopyData(ratios, request + " export / WM_COPYDATA", bytes,
-                  group.MedianRatio(exportSend, copyData), kSmallCopyReason);
-  AgainstCopyData(ratios, posts + " channel / WM_COPYDATA", bytes,
-                  group.MedianRatio(post, copyData));
-  AgainstCopyData(ratios, posts + " export / WM_COPYDATA", bytes,
-                  group.MedianRatio(exportPost, copyData));
+  CopyDataRatios(group, floor, ours, copyData, bytes, ratios);
+}
+
+// The floor's parts and the message path alone, at the sizes that have a
+// floor target.
+void OneFloorPayload(const TimingPlan& plan, const Targets& to, size_t bytes, RatioTable& ratios) {
+  const std::string size = SizeText(bytes);
+  std::printf("\npayload %s against the floor\n", size.c_str());
+  CaseGroup group;
+  const FloorCases floor = AddFloor(group, to, size, bytes);
+  const OurCases ours = AddOurs(group, to, size, bytes);
+  group.Run(plan);
+  FloorRatios(group, floor, ours, bytes, ratios);
 }
 
 }  // namespace
@@ -150,6 +199,15 @@ void OnePayload(const TimingPlan& plan, const Targets& to, size_t bytes, RatioTa
 void PayloadFamily(const TimingPlan& plan, const Targets& to, RatioTable& ratios) {
   for (size_t bytes : kPayloads) {
     OnePayload(plan, to, bytes, ratios);
+  }
+}
+
+void PayloadFloorFamily(const TimingPlan& plan, const Targets& to, RatioTable& ratios) {
+  double limit = 0;
+  for (size_t bytes : kPayloads) {
+    if (FloorLimit(bytes, limit)) {
+      OneFloorPayload(plan, to, bytes, ratios);
+    }
   }
 }
 

@@ -11,18 +11,24 @@ namespace {
 
 constexpr DWORD kReadyTimeoutMilliseconds = 30000;
 constexpr DWORD kEndTimeoutMilliseconds = 10000;
+// An address inside this module, to find the module by.
+const char kInThisModule = 0;
 
 }  // namespace
 
 std::wstring BesideThisProgram(const wchar_t* file) {
+  HMODULE module = nullptr;
+  GetModuleHandleExW(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<const wchar_t*>(&kInThisModule), &module);
   wchar_t own[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, own, MAX_PATH);
+  const DWORD length = GetModuleFileNameW(module, own, MAX_PATH);
   std::wstring path(own, length);
   path.erase(path.find_last_of(L"\\/") + 1);
   return path + file;
 }
 
-bool PeerProcess::Start() {
+bool PeerProcess::Start(const std::wstring& program) {
   const ScopedHandle ready(CreateEventW(nullptr, TRUE, FALSE, kReadyEvent));
   // A peer left over from an earlier run may have set it: only this
   // peer's readiness counts.
@@ -30,7 +36,7 @@ bool PeerProcess::Start() {
     return false;
   }
   ResetEvent(ready.Get());
-  std::wstring commandLine = L"\"" + BesideThisProgram(L"kxbench_peer.exe") + L"\"";
+  std::wstring commandLine = L"\"" + program + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
@@ -44,6 +50,11 @@ bool PeerProcess::Start() {
   }
   sink_ = FindWindowExW(HWND_MESSAGE, nullptr, kSinkClass, nullptr);
   return sink_ != nullptr;
+}
+
+bool PeerProcess::IsX86() const {
+  BOOL underWow64 = FALSE;
+  return IsWow64Process(process_.hProcess, &underWow64) && underWow64;
 }
 
 PeerProcess::~PeerProcess() {

@@ -4,6 +4,16 @@
 
 namespace kx::bench {
 
+namespace {
+
+constexpr size_t kNameWidth = 50;
+
+}  // namespace
+
+int RatioTable::NameWidth() const {
+  return static_cast<int>(kNameWidth + suffix_.size());
+}
+
 void RatioTable::Cost(const std::string& name, double ratio, double limit) {
   Add(name, ratio, "<=", limit, ratio <= limit);
 }
@@ -14,8 +24,8 @@ void RatioTable::Rate(const std::string& name, double ratio, double floor) {
 
 void RatioTable::Note(const std::string& name, double ratio, const std::string& reason) {
   char line[256];
-  std::snprintf(line, sizeof line, "  %-50s %6.3f  %s(no target)", name.c_str(), ratio,
-                reason.empty() ? "" : (reason + "; ").c_str());
+  std::snprintf(line, sizeof line, "  %-*s %6.3f  %s(no target)", NameWidth(),
+                (name + suffix_).c_str(), ratio, reason.empty() ? "" : (reason + "; ").c_str());
   lines_.push_back(line);
 }
 
@@ -30,8 +40,8 @@ void RatioTable::Print() const {
 void RatioTable::Add(const std::string& name, double ratio, const char* relation, double target,
                      bool pass) {
   char line[256];
-  std::snprintf(line, sizeof line, "  %-50s %6.3f  target %s %.2f  %s", name.c_str(), ratio,
-                relation, target, pass ? "PASS" : "MISS");
+  std::snprintf(line, sizeof line, "  %-*s %6.3f  target %s %.2f  %s", NameWidth(),
+                (name + suffix_).c_str(), ratio, relation, target, pass ? "PASS" : "MISS");
   lines_.push_back(line);
   misses_ += pass ? 0 : 1;
 }

@@ -50,20 +50,54 @@ double Median(std::vector<double> values) {
 
 }  // namespace
 
+bool RoundSchedule::Next(size_t& index, double& seconds, bool& counted) {
+  if (next_ == cases_) {
+    next_ = 0;
+    ++round_;
+  }
+  if (cases_ == 0 || round_ > plan_.rounds) {
+    return false;
+  }
+  index = next_++;
+  counted = round_ > 0;
+  seconds = counted ? plan_.roundSeconds : plan_.roundSeconds * kWarmUpShare;
+  return true;
+}
+
 size_t CaseGroup::Add(std::string name, MeasuredStep step) {
   cases_.push_back({std::move(name), std::move(step), {}});
   return cases_.size() - 1;
 }
 
+size_t CaseGroup::AddTimedElsewhere(std::string name) {
+  return Add(std::move(name), MeasuredStep(nullptr, 1));
+}
+
 void CaseGroup::Run(const TimingPlan& plan) {
-  for (const Case& each : cases_) {
-    TimeOneRound(each.step, plan.roundSeconds * kWarmUpShare);
-  }
-  for (int round = 0; round < plan.rounds; ++round) {
-    for (Case& each : cases_) {
-      each.nanosPerRound.push_back(TimeOneRound(each.step, plan.roundSeconds));
+  RoundSchedule schedule(plan, cases_.size());
+  size_t index = 0;
+  double seconds = 0;
+  bool counted = false;
+  while (schedule.Next(index, seconds, counted)) {
+    const double nanos = TimeRound(index, seconds);
+    if (counted) {
+      Record(index, nanos);
     }
   }
+  PrintMedians();
+}
+
+double CaseGroup::TimeRound(size_t index, double seconds) const {
+  const MeasuredStep& measured = cases_.at(index).step;
+  Require(static_cast<bool>(measured.step), "a case timed elsewhere, timed here");
+  return TimeOneRound(measured, seconds);
+}
+
+void CaseGroup::Record(size_t index, double nanosPerOperation) {
+  cases_.at(index).nanosPerRound.push_back(nanosPerOperation);
+}
+
+void CaseGroup::PrintMedians() const {
   for (size_t i = 0; i < cases_.size(); ++i) {
     std::printf("  %-40s %12.0f ns/op\n", cases_[i].name.c_str(), MedianNanos(i));
   }

@@ -16,12 +16,41 @@ struct TimingPlan {
   int rounds = 9;
 };
 
+// The order in which a group's cases are timed: a short warm-up of every
+// case, then the rounds, every case once in each.
+class RoundSchedule {
+ public:
+  RoundSchedule(const TimingPlan& plan, size_t cases) : plan_(plan), cases_(cases) {}
+  // The next case to time and for how long; `counted` is false during the
+  // warm-up. False once the last round is over.
+  bool Next(size_t& index, double& seconds, bool& counted);
+
+ private:
+  TimingPlan plan_;
+  size_t cases_;
+  // Round 0 is the warm-up.
+  int round_ = 0;
+  size_t next_ = 0;
+};
+
 class CaseGroup {
  public:
   // Adds a case; returns its index for the queries below.
   size_t Add(std::string name, MeasuredStep step);
+  // Adds a case that another runtime times (a binding's loop in its own
+  // language), whose rounds are given to Record.
+  size_t AddTimedElsewhere(std::string name);
   // Warms every case up, then runs the rounds and prints each case's median.
   void Run(const TimingPlan& plan);
+
+  size_t Size() const { return cases_.size(); }
+  bool TimedElsewhere(size_t index) const { return !cases_.at(index).step.step; }
+  // Times case `index` (not one timed elsewhere) for `seconds`, unrecorded:
+  // nanoseconds per operation.
+  double TimeRound(size_t index, double seconds) const;
+  // Adds a round's nanoseconds per operation to case `index`.
+  void Record(size_t index, double nanosPerOperation);
+  void PrintMedians() const;
 
   double MedianNanos(size_t index) const;
   // The median over the rounds of case `a`'s time divided by case `b`'s
