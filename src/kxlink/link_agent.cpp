@@ -66,6 +66,10 @@ class PacketView {
 
 }  // namespace
 
+void CloseAgent::operator()(LinkAgent* agent) const {
+  delete agent;
+}
+
 LinkAgent::LinkAgent(std::string name, KxLinkReceiver receiver, void* context)
     : name_(std::move(name)), receiver_(receiver), context_(context) {}
 

@@ -1,6 +1,5 @@
 #include "kxlink/link_handles.h"
 
-#include "kxlink/link_agent.h"
 #include "win32/built_once.h"
 
 namespace kx {

@@ -32,7 +32,13 @@ struct DiscardOwnedPacket {
   }
 };
 
-using AgentTable = HandleTable<LinkAgent, KxLinkAgent, 10>;
+// Closes the agents a table still holds when it goes (link_agent.cpp), so
+// that the tables need not see the agent's class.
+struct CloseAgent {
+  void operator()(LinkAgent* agent) const;
+};
+
+using AgentTable = HandleTable<LinkAgent, KxLinkAgent, 10, CloseAgent>;
 using PacketTable = HandleTable<LinkPacket, KxLinkPacket, kObjectSlotBits, DiscardOwnedPacket>;
 using ListTable = HandleTable<LinkList, KxLinkList, kObjectSlotBits>;
 
